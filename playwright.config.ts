@@ -1,0 +1,37 @@
+import { defineConfig } from '@playwright/test';
+
+// Browser tests run against the production build (local storage mode) in
+// Debian's Chromium; no browser is ever downloaded.
+export default defineConfig({
+  testDir: 'tests/browser',
+  testMatch: '**/*.pw.ts',
+  outputDir: 'test-results',
+  timeout: 30_000,
+  fullyParallel: false,
+  workers: 1,
+  reporter: [
+    ['list'],
+    ['json', { outputFile: process.env.PW_JSON_REPORT ?? 'test-results/report.json' }],
+  ],
+  use: {
+    baseURL: 'http://127.0.0.1:4173',
+    viewport: { width: 1100, height: 760 },
+    launchOptions: {
+      executablePath: '/usr/bin/chromium',
+      args: [
+        '--no-sandbox',
+        '--disable-gpu',
+        '--disable-dev-shm-usage',
+        '--disable-background-networking',
+        '--disable-component-update',
+        '--no-first-run',
+      ],
+    },
+  },
+  webServer: {
+    command: 'node_modules/.bin/vite preview --host 127.0.0.1 --port 4173 --strictPort',
+    url: 'http://127.0.0.1:4173',
+    reuseExistingServer: !process.env.CI,
+    timeout: 30_000,
+  },
+});
