@@ -135,8 +135,15 @@ describe('stateToFiles', () => {
   });
 });
 
+interface ReadCase {
+  name: string;
+  files: [string, string][];
+  journals: Record<string, string>;
+  notebooks: Record<string, string>;
+}
+
 describe('filesToState', () => {
-  test.each([
+  test.each<ReadCase>([
     {
       name: 'backslashes and carriage returns are normalised',
       files: [['journals\\2024-05-02.md', 'a\r\nb\rc\r\r\nd']],
@@ -204,7 +211,7 @@ describe('filesToState', () => {
       notebooks: { constructor: 'c', tostring: 't', hasownproperty: 'h' },
     },
   ])('$name', ({ files, journals, notebooks }) => {
-    const read = filesToState(hostFiles(files as [string, string][]));
+    const read = filesToState(hostFiles(files));
     expect(read.state.journals).toEqual(journals);
     expect(read.state.notebooks).toEqual(notebooks);
     expect(Object.getPrototypeOf(read.state.notebooks)).toBe(Object.prototype);
