@@ -1,0 +1,41 @@
+import { closeAfterFlush, quitFlush, type FlushingStore } from './quitFlush';
+
+/** Whether a user-agent text names Windows, whose scroll bars the theme draws itself. */
+export function isWindowsAgent(userAgent: string): boolean {
+  return /\bWindows\b/.test(userAgent);
+}
+
+/**
+ * Keeps the journal written when the page goes out of sight or away: a hidden page writes what is
+ * pending (without filing), a page being unloaded files every open clip and writes.
+ */
+export function saveWhenPageGoes(store: FlushingStore): void {
+  document.addEventListener('visibilitychange', () => {
+    if (document.visibilityState === 'hidden') void store.flushPersist();
+  });
+  window.addEventListener('pagehide', () => {
+    void quitFlush(store);
+  });
+}
+
+/** The host's window operations the close handling uses. */
+export interface ClosingWindow {
+  onCloseRequested(listener: () => void): void;
+  destroyWindow(): Promise<void>;
+}
+
+/**
+ * Takes over the window's close request: the request is cancelled by the host, the journal is
+ * saved for at most the close limit, then the window is destroyed.
+ */
+export function saveOnCloseRequest(store: FlushingStore, host: ClosingWindow): void {
+  let closing = false;
+  host.onCloseRequested(() => {
+    if (closing) return;
+    closing = true;
+    void closeAfterFlush(
+      () => quitFlush(store),
+      () => host.destroyWindow(),
+    );
+  });
+}
