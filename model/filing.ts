@@ -1,0 +1,529 @@
+import {
+  countDayKeys,
+  filedClipsOfDay,
+  findClips,
+  isClosedClip,
+  makeFiledKey,
+  type Clip,
+  type ClipText,
+  type FiledKey,
+} from './clips';
+import { applyJournal, isBlank, writeNotebook, type JournalState } from './state';
+import { memberText } from './textMap';
+
+/** A clip whose text changed under the same keyword: what it was and what it is now. */
+export interface ClipEdit<C extends ClipText = ClipText> {
+  readonly from: ClipText;
+  readonly to: C;
+}
+
+/** How the current clips of a day relate to the previous ones: new clips and edited clips. */
+export interface ClipDiff<C extends ClipText = ClipText> {
+  readonly fresh: readonly C[];
+  readonly edits: readonly ClipEdit<C>[];
+}
+
+/** The journal after a filing step, and whether the step changed a notebook entry. */
+export interface UpdateResult {
+  readonly state: JournalState;
+  readonly updated: boolean;
+}
+
+/** The journal after a filing step, and whether the step appended an entry to a notebook. */
+export interface AppendResult {
+  readonly state: JournalState;
+  readonly appended: boolean;
+}
+
+/** The journal after a commit, and whether the commit filed or changed any notebook entry. */
+export interface FilingResult {
+  readonly state: JournalState;
+  readonly filedNew: boolean;
+}
+
+const EM_DASH = '\u2014';
+
+/** The head of every entry filed on the day: the date key, a space, an em dash and a space. */
+export function logDate(dateKey: string): string {
+  return `${dateKey} ${EM_DASH} `;
+}
+
+function withoutTrailingLineFeeds(text: string): string {
+  let end = text.length;
+  while (end > 0 && text.charCodeAt(end - 1) === 0x0a) end--;
+  return end === text.length ? text : text.slice(0, end);
+}
+
+/**
+ * The notebook entry of a clip text filed on the day: the log date and the first line, each
+ * further line on its own line after a tab, and an empty line to close the entry.
+ */
+export function formatEntry(dateKey: string, clipText: string): string {
+  const lines = withoutTrailingLineFeeds(clipText).split('\n');
+  return logDate(dateKey) + lines.join('\n\t') + '\n\n';
+}
+
+/**
+ * The notebook text with the clip's entry added at the end, always starting on a line of its
+ * own; the entry alone when the notebook is absent or empty.
+ */
+export function appendEntry(
+  notebook: string | undefined,
+  dateKey: string,
+  clipText: string,
+): string {
+  const entry = formatEntry(dateKey, clipText);
+  if (!notebook) return entry;
+  return notebook.endsWith('\n') ? notebook + entry : notebook + '\n' + entry;
+}
+
+/**
+ * The notebook text with the last occurrence of the previous clip text's entry replaced by the
+ * new clip text's entry; the notebook text unchanged when it holds no such entry.
+ */
+export function replaceLastEntry(
+  notebook: string,
+  dateKey: string,
+  previousText: string,
+  nextText: string,
+): string {
+  const previous = formatEntry(dateKey, previousText);
+  const at = notebook.lastIndexOf(previous);
+  if (at === -1) return notebook;
+  return (
+    notebook.slice(0, at) + formatEntry(dateKey, nextText) + notebook.slice(at + previous.length)
+  );
+}
+
+/** Whether the notebook text is not empty and holds the clip's entry, exactly, anywhere. */
+export function containsEntry(
+  notebook: string | undefined,
+  dateKey: string,
+  clipText: string,
+): boolean {
+  return !!notebook && notebook.includes(formatEntry(dateKey, clipText));
+}
+
+/**
+ * The notebook text after a filed clip changed from the previous to the new text: the old entry
+ * replaced where it is; when it is gone, the new entry appended, unless the notebook already
+ * holds it or is blank (an emptied notebook stays empty).
+ */
+export function replaceOrAppendEntry(
+  notebook: string,
+  dateKey: string,
+  previousText: string,
+  nextText: string,
+): string {
+  const replaced = replaceLastEntry(notebook, dateKey, previousText, nextText);
+  if (replaced !== notebook) return replaced;
+  if (isBlank(notebook) || containsEntry(notebook, dateKey, nextText)) return notebook;
+  return appendEntry(notebook, dateKey, nextText);
+}
+
+/** Whether text a is text b continued by whole lines: equal, or b followed by a line feed. */
+export function extendsByLines(a: string, b: string): boolean {
+  return a === b || (a.length > b.length && a.charCodeAt(b.length) === 0x0a && a.startsWith(b));
+}
+
+/** The clips of a text found once, with its closed clips and its open clip. */
+interface DayClips {
+  readonly all: readonly Clip[];
+  readonly closed: readonly Clip[];
+  readonly open: Clip | null;
+}
+
+function dayClips(text: string, keywords: readonly string[]): DayClips {
+  const all = findClips(text, keywords);
+  const closed = all.filter((clip) => isClosedClip(clip, text));
+  const last = all.at(-1);
+  const open = last && last.contentEnd === text.length && !isBlank(last.text) ? last : null;
+  return { all, closed, open };
+}
+
+function filedVersionsOf(
+  open: Clip | null,
+  filed: readonly FiledKey[],
+  dateKey: string,
+): ClipText[] {
+  if (!open) return [];
+  return filedClipsOfDay(filed, dateKey).filter(
+    (pair) => pair.slug === open.slug && extendsByLines(open.text, pair.text),
+  );
+}
+
+/**
+ * The filed versions of the day's open clip: the filed clips of the day, in filed order, with
+ * the open clip's keyword whose text the open clip equals or continues by whole lines. Empty
+ * when the text has no open clip.
+ */
+export function openClipFiledClips(
+  dayText: string,
+  keywords: readonly string[],
+  filed: readonly FiledKey[],
+  dateKey: string,
+): ClipText[] {
+  return filedVersionsOf(dayClips(dayText, keywords).open, filed, dateKey);
+}
+
+function sameClip(a: ClipText, b: ClipText): boolean {
+  return a.slug === b.slug && a.text === b.text;
+}
+
+/**
+ * The clips a day had before an edit: its closed clips, followed by those filed versions of its
+ * open clip that no closed clip already stands for, so that a committed open clip is not filed a
+ * second time when it becomes closed.
+ */
+export function previousClips(
+  closed: readonly ClipText[],
+  openFiled: readonly ClipText[],
+): ClipText[] {
+  if (openFiled.length === 0) return [...closed];
+  const rest = [...openFiled];
+  for (const clip of closed) {
+    const at = rest.findIndex((pair) => sameClip(pair, clip));
+    if (at !== -1) rest.splice(at, 1);
+  }
+  return [...closed, ...rest];
+}
+
+/**
+ * Which current clips are new and which are edits of previous ones. A current clip equal to a
+ * previous clip (same keyword and text) is that clip; a remaining current clip takes the first
+ * remaining previous clip of its keyword as an edit, else it is fresh. Previous clips that are
+ * left over have disappeared and count for nothing.
+ */
+export function diffClips<C extends ClipText>(
+  previous: readonly ClipText[],
+  current: readonly C[],
+): ClipDiff<C> {
+  // Clips equal in the same place at the start need no lookup: each is the first remaining
+  // previous clip equal to it.
+  let same = 0;
+  while (
+    same < previous.length &&
+    same < current.length &&
+    sameClip(previous[same] as ClipText, current[same] as C)
+  ) {
+    same++;
+  }
+  if (same === current.length) return { fresh: [], edits: [] };
+
+  const taken = new Uint8Array(previous.length);
+  const byText = new IndexQueues();
+  const bySlug = new IndexQueues();
+  for (let i = same; i < previous.length; i++) {
+    const clip = previous[i] as ClipText;
+    byText.add(clip.slug + '\n' + clip.text, i);
+    bySlug.add(clip.slug, i);
+  }
+  const unmatched: C[] = [];
+  for (let i = same; i < current.length; i++) {
+    const clip = current[i] as C;
+    const at = byText.takeFirst(clip.slug + '\n' + clip.text, taken);
+    if (at === -1) unmatched.push(clip);
+  }
+  const fresh: C[] = [];
+  const edits: ClipEdit<C>[] = [];
+  for (const clip of unmatched) {
+    const at = bySlug.takeFirst(clip.slug, taken);
+    if (at === -1) fresh.push(clip);
+    else edits.push({ from: previous[at] as ClipText, to: clip });
+  }
+  return { fresh, edits };
+}
+
+/** Ascending index lists by name, from which the first index not yet taken can be removed. */
+class IndexQueues {
+  private readonly lists = new Map<string, number[]>();
+  private readonly heads = new Map<string, number>();
+
+  add(name: string, index: number): void {
+    const list = this.lists.get(name);
+    if (list) list.push(index);
+    else this.lists.set(name, [index]);
+  }
+
+  takeFirst(name: string, taken: Uint8Array): number {
+    const list = this.lists.get(name);
+    if (!list) return -1;
+    let head = this.heads.get(name) ?? 0;
+    while (head < list.length && taken[list[head] as number]) head++;
+    if (head === list.length) {
+      this.heads.set(name, head);
+      return -1;
+    }
+    const index = list[head] as number;
+    taken[index] = 1;
+    this.heads.set(name, head + 1);
+    return index;
+  }
+}
+
+function notebookText(state: JournalState, slug: string): string | undefined {
+  return memberText(state.notebooks, slug);
+}
+
+function replaceEveryKey(filed: readonly FiledKey[], from: FiledKey, to: FiledKey): FiledKey[] {
+  return filed.map((key) => (key === from ? to : key));
+}
+
+function withFiled(state: JournalState, filed: readonly FiledKey[]): JournalState {
+  return filed === state.filed ? state : { ...state, filed };
+}
+
+const UNCHANGED = (state: JournalState): UpdateResult => ({ state, updated: false });
+
+function updateOpenClipInPlace(
+  state: JournalState,
+  dateKey: string,
+  previous: Clip | null,
+  next: Clip | null,
+): UpdateResult {
+  if (!next || !previous) return UNCHANGED(state);
+  if (previous.tokenStart !== next.tokenStart || previous.slug !== next.slug) {
+    return UNCHANGED(state);
+  }
+  if (previous.text === next.text) return UNCHANGED(state);
+  const previousKey = makeFiledKey(dateKey, previous.slug, previous.text);
+  const at = state.filed.indexOf(previousKey);
+  if (at === -1) return UNCHANGED(state);
+  const notebook = replaceLastEntry(
+    notebookText(state, next.slug) ?? '',
+    dateKey,
+    previous.text,
+    next.text,
+  );
+  const filed = [...state.filed];
+  filed[at] = makeFiledKey(dateKey, next.slug, next.text);
+  return { state: withFiled(writeNotebook(state, next.slug, notebook), filed), updated: true };
+}
+
+/**
+ * A filed open clip edited where it stands: when the open clip before and after the edit start
+ * at the same token with the same keyword, their texts differ and the earlier text is filed, its
+ * entry is replaced by the new text's entry and the first equal key by the new key. The notebook
+ * is written even when the entry was not found, which creates an absent notebook empty.
+ */
+export function updateEditedOpenClip(
+  state: JournalState,
+  dateKey: string,
+  previousText: string,
+  nextText: string,
+): UpdateResult {
+  if (previousText === nextText) return UNCHANGED(state);
+  return updateOpenClipInPlace(
+    state,
+    dateKey,
+    dayClips(previousText, state.keywords).open,
+    dayClips(nextText, state.keywords).open,
+  );
+}
+
+function extendFiledOpen(state: JournalState, dateKey: string, open: Clip | null): UpdateResult {
+  if (!open) return UNCHANGED(state);
+  let base: ClipText | undefined;
+  for (const pair of filedClipsOfDay(state.filed, dateKey)) {
+    if (pair.slug === open.slug && pair.text !== open.text && extendsByLines(open.text, pair.text))
+      base = pair;
+  }
+  if (!base) return UNCHANGED(state);
+  const notebook = replaceLastEntry(
+    notebookText(state, open.slug) ?? '',
+    dateKey,
+    base.text,
+    open.text,
+  );
+  const filed = replaceEveryKey(
+    state.filed,
+    makeFiledKey(dateKey, base.slug, base.text),
+    makeFiledKey(dateKey, open.slug, open.text),
+  );
+  return { state: withFiled(writeNotebook(state, open.slug, notebook), filed), updated: true };
+}
+
+/**
+ * An open clip that continues a filed text of the same day and keyword by whole lines takes over
+ * that filing: the entry of the last such filed text is replaced by the open clip's entry, and
+ * every key equal to that text's key becomes the open clip's key.
+ */
+export function extendFiledOpenClip(
+  state: JournalState,
+  dateKey: string,
+  dayText: string,
+): UpdateResult {
+  return extendFiledOpen(state, dateKey, dayClips(dayText, state.keywords).open);
+}
+
+/**
+ * The entries and keys of filed clips follow their edits: each edited clip's entry is replaced
+ * (or appended again when it is missing from a notebook that is not blank), and every key of the
+ * old text becomes the key of the new text, whether or not the notebook changed.
+ */
+export function applyClipEdits(
+  state: JournalState,
+  dateKey: string,
+  edits: readonly ClipEdit[],
+): UpdateResult {
+  let next = state;
+  let updated = false;
+  for (const { from, to } of edits) {
+    const current = notebookText(next, to.slug) ?? '';
+    const notebook = replaceOrAppendEntry(current, dateKey, from.text, to.text);
+    if (notebook !== current) {
+      next = writeNotebook(next, to.slug, notebook);
+      updated = true;
+    }
+    const fromKey = makeFiledKey(dateKey, from.slug, from.text);
+    const toKey = makeFiledKey(dateKey, to.slug, to.text);
+    if (fromKey !== toKey && next.filed.includes(fromKey)) {
+      next = withFiled(next, replaceEveryKey(next.filed, fromKey, toKey));
+    }
+  }
+  return { state: next, updated };
+}
+
+/**
+ * New clips are filed: each fresh clip whose key the filed list holds fewer times than the day
+ * has such clips gets its key and an entry appended to its notebook, without searching the
+ * notebook first. With fill, every current clip that lacks a key then gets one, and no notebook
+ * changes for those.
+ */
+export function fileFreshClips(
+  state: JournalState,
+  dateKey: string,
+  current: readonly ClipText[],
+  fresh: readonly ClipText[],
+  fill: boolean,
+): AppendResult {
+  if (fresh.length === 0 && (!fill || current.length === 0)) return { state, appended: false };
+  const held = countDayKeys(state.filed, dateKey);
+  const currentKeys = current.map((clip) => makeFiledKey(dateKey, clip.slug, clip.text));
+  const wanted = new Map<FiledKey, number>();
+  for (const key of currentKeys) wanted.set(key, (wanted.get(key) ?? 0) + 1);
+
+  let next = state;
+  let added: FiledKey[] | null = null;
+  let appended = false;
+  const addKey = (key: FiledKey): void => {
+    (added ??= []).push(key);
+    held.set(key, (held.get(key) ?? 0) + 1);
+  };
+  for (const clip of fresh) {
+    const key = makeFiledKey(dateKey, clip.slug, clip.text);
+    if ((held.get(key) ?? 0) >= (wanted.get(key) ?? 0)) continue;
+    addKey(key);
+    next = writeNotebook(
+      next,
+      clip.slug,
+      appendEntry(notebookText(next, clip.slug), dateKey, clip.text),
+    );
+    appended = true;
+  }
+  if (fill) {
+    for (const key of currentKeys) {
+      const target = wanted.get(key) ?? 0;
+      while ((held.get(key) ?? 0) < target) addKey(key);
+    }
+  }
+  if (added) next = withFiled(next, [...next.filed, ...(added as FiledKey[])]);
+  return { state: next, appended };
+}
+
+/**
+ * Entries that vanished from a notebook come back: for each clip whose notebook is not blank
+ * and lacks its entry, the entry is appended again and the clip's key added when the filed list
+ * has none. A blank notebook is left as the user emptied it.
+ */
+export function restoreMissingEntries(
+  state: JournalState,
+  dateKey: string,
+  clips: readonly ClipText[],
+): AppendResult {
+  let next = state;
+  let filed: FiledKey[] | null = null;
+  let appended = false;
+  for (const clip of clips) {
+    const notebook = notebookText(next, clip.slug) ?? '';
+    if (isBlank(notebook) || containsEntry(notebook, dateKey, clip.text)) continue;
+    next = writeNotebook(next, clip.slug, appendEntry(notebook, dateKey, clip.text));
+    const key = makeFiledKey(dateKey, clip.slug, clip.text);
+    const keys: readonly FiledKey[] = filed ?? next.filed;
+    if (!keys.includes(key)) (filed ??= [...next.filed]).push(key);
+    appended = true;
+  }
+  if (!appended) return { state, appended };
+  return { state: filed ? withFiled(next, filed) : next, appended };
+}
+
+/**
+ * The journal after an edit of a day from the previous to the new text: the day takes the new
+ * text (or is removed when it is blank), a filed open clip carries its entry along, edited filed
+ * clips update their entries, clips that have just been closed are filed, and every closed clip
+ * of the day has a key. The open clip itself is filed only by a commit.
+ */
+export function applyJournalWithFiling(
+  state: JournalState,
+  dateKey: string,
+  previousText: string,
+  nextText: string,
+): JournalState {
+  const keywords = state.keywords;
+  const before = dayClips(previousText, keywords);
+  const after = previousText === nextText ? before : dayClips(nextText, keywords);
+
+  const s1 = applyJournal(state, dateKey, nextText);
+  const s2 =
+    previousText === nextText
+      ? s1
+      : updateOpenClipInPlace(s1, dateKey, before.open, after.open).state;
+  const s3 = extendFiledOpen(s2, dateKey, after.open).state;
+  const previous = previousClips(before.closed, filedVersionsOf(before.open, s3.filed, dateKey));
+  const { fresh, edits } = diffClips(previous, after.closed);
+  const s4 = applyClipEdits(s3, dateKey, edits).state;
+  return fileFreshClips(s4, dateKey, after.closed, fresh, true).state;
+}
+
+/**
+ * The journal after its day is committed (the user leaves it): every clip of the day with text is
+ * filed, the open one included; an open clip that was filed carries its entry along; entries that
+ * vanished from notebooks that are not blank are appended again. Reports whether any notebook
+ * entry was filed, changed or restored.
+ */
+export function applyOpenClipFiling(
+  state: JournalState,
+  dateKey: string,
+  dayText: string,
+): FilingResult {
+  const day = dayClips(dayText, state.keywords);
+  const r1 = extendFiledOpen(state, dateKey, day.open);
+  const all = day.all.filter((clip) => !isBlank(clip.text));
+  const previous = previousClips(day.closed, filedVersionsOf(day.open, r1.state.filed, dateKey));
+  const { fresh, edits } = diffClips(previous, all);
+  const r2 = applyClipEdits(r1.state, dateKey, edits);
+  const r3 = fileFreshClips(r2.state, dateKey, all, fresh, false);
+  const r4 = restoreMissingEntries(r3.state, dateKey, all);
+  return {
+    state: r4.state,
+    filedNew: r3.appended || r1.updated || r2.updated || r4.appended,
+  };
+}
+
+/**
+ * The journal after every day is committed, oldest name first, as before the window closes.
+ * Reports whether any commit filed, changed or restored an entry.
+ */
+export function applyAllOpenClipFiling(state: JournalState): FilingResult {
+  const names = Object.keys(state.journals).sort();
+  let next = state;
+  let filedNew = false;
+  for (const name of names) {
+    const text = memberText(state.journals, name) ?? '';
+    if (text === '') continue;
+    const result = applyOpenClipFiling(next, name, text);
+    next = result.state;
+    filedNew ||= result.filedNew;
+  }
+  return { state: next, filedNew };
+}

@@ -1,0 +1,111 @@
+import { scanClipTokens, type FiledKey } from './clips';
+import {
+  isReservedSlug,
+  isValidSlug,
+  normalizeSlug,
+  type JournalState,
+  type TextMap,
+} from './state';
+import { memberText, textMapFromEntries, withMember, withoutMember } from './textMap';
+
+/**
+ * The journal with a new keyword registered at the end of the list. The name is normalised
+ * first; the same journal when it is no valid slug, a reserved device name or already a keyword.
+ * No notebook is created: that comes with the keyword's first filed clip.
+ */
+export function addKeyword(state: JournalState, name: string): JournalState {
+  const slug = normalizeSlug(name);
+  if (!isValidSlug(slug) || isReservedSlug(slug) || state.keywords.includes(slug)) return state;
+  return { ...state, keywords: [...state.keywords, slug] };
+}
+
+/**
+ * The journal with a keyword renamed throughout: in the keyword list (in its place), as the
+ * notebook's name, in every clip token of every day and in every filed key, so that its filed
+ * clips stay filed under the new name. The same journal when the rename is refused: the old name
+ * is no keyword, the names are the same slug, or the new name is invalid, reserved or a keyword.
+ */
+export function renameKeyword(state: JournalState, oldName: string, newName: string): JournalState {
+  const from = normalizeSlug(oldName);
+  const to = normalizeSlug(newName);
+  if (!state.keywords.includes(from) || from === to) return state;
+  if (!isValidSlug(to) || isReservedSlug(to) || state.keywords.includes(to)) return state;
+  return {
+    version: state.version,
+    journals: renameDayTokens(state.journals, from, to),
+    keywords: state.keywords.map((keyword) => (keyword === from ? to : keyword)),
+    notebooks: moveNotebook(state.notebooks, from, to),
+    filed: renameFiledKeys(state.filed, from, to),
+  };
+}
+
+function renameDayTokens(journals: TextMap, from: string, to: string): TextMap {
+  let changed = false;
+  const entries = Object.entries(journals).map(([dateKey, text]): [string, string] => {
+    const renamed = renameTokens(text, from, to);
+    if (renamed !== text) changed = true;
+    return [dateKey, renamed];
+  });
+  return changed ? textMapFromEntries(entries) : journals;
+}
+
+/**
+ * The notebooks with the notebook of the old slug moved to the new slug. When a notebook of the
+ * new slug already has text, the moved text is added after it on a line of its own; an empty
+ * moved text leaves it as it is. The same notebooks when there is no notebook of the old slug.
+ */
+export function moveNotebook(notebooks: TextMap, oldSlug: string, newSlug: string): TextMap {
+  const moved = memberText(notebooks, oldSlug);
+  if (moved === undefined) return notebooks;
+  if (oldSlug === newSlug) return notebooks;
+  const rest = withoutMember(notebooks, oldSlug);
+  const existing = memberText(rest, newSlug);
+  if (existing === undefined || existing === '') return withMember(rest, newSlug, moved);
+  if (moved === '') return rest;
+  const joined = existing.endsWith('\n') ? existing + moved : existing + '\n' + moved;
+  return withMember(rest, newSlug, joined);
+}
+
+/**
+ * The text with every clip token of the old name rewritten to the new name, whatever letter case
+ * it was written in. Only real tokens change: the indentation before them and everything after
+ * them stay. The same text when the names are the same slug, either is invalid, or no token of
+ * the old name occurs.
+ */
+export function renameTokens(text: string, oldName: string, newName: string): string {
+  const from = normalizeSlug(oldName);
+  const to = normalizeSlug(newName);
+  if (from === to || !isValidSlug(from) || !isValidSlug(to)) return text;
+  const tokens = scanClipTokens(text).filter((token) => token.slug === from);
+  if (tokens.length === 0) return text;
+  let renamed = '';
+  let copied = 0;
+  for (const token of tokens) {
+    renamed += text.slice(copied, token.tokenStart) + '/' + to;
+    copied = token.tokenEnd;
+  }
+  return renamed + text.slice(copied);
+}
+
+/**
+ * The filed list with the slug line of every key that names the old slug rewritten to the new
+ * slug; the date and clip text of each key stay, and keys with fewer than three lines are left
+ * alone. The same list when no key changes.
+ */
+export function renameFiledKeys(
+  filed: readonly FiledKey[],
+  oldSlug: string,
+  newSlug: string,
+): readonly FiledKey[] {
+  if (oldSlug === newSlug) return filed;
+  let changed = false;
+  const renamed = filed.map((key) => {
+    const dateEnd = key.indexOf('\n');
+    if (dateEnd === -1) return key;
+    const slugEnd = key.indexOf('\n', dateEnd + 1);
+    if (slugEnd === -1 || key.slice(dateEnd + 1, slugEnd) !== oldSlug) return key;
+    changed = true;
+    return key.slice(0, dateEnd + 1) + newSlug + key.slice(slugEnd);
+  });
+  return changed ? renamed : filed;
+}
