@@ -1,0 +1,142 @@
+import type { ReactNode } from 'react';
+import type { JournalState } from '../../model/state';
+import type { ViewState } from '../shell/viewState';
+import { DayTree, RecentDays } from './DayLists';
+import { folderBaseName } from './folderBaseName';
+import { KeywordSection } from './KeywordSection';
+import { notebookSlugs } from './notebookSlugs';
+
+export interface SidebarProps {
+  readonly state: JournalState;
+  readonly view: ViewState;
+  readonly today: string;
+  readonly open: boolean;
+  readonly onOpenJournal: (date: string) => void;
+  readonly onOpenNotebook: (slug: string) => void;
+  readonly onAddKeyword: (name: string) => void;
+  readonly onRenameKeyword: (from: string, to: string) => void;
+  readonly persistError: string | null;
+  readonly dataDir: string | null;
+  readonly onChangeFolder: () => void;
+  readonly onOpenFolder: () => void;
+  readonly onExport: () => void;
+  readonly onImport: () => void;
+  readonly onRetrySave: () => void;
+  /** The update flow's rail, first in the footer; absent without the host. */
+  readonly update?: ReactNode;
+}
+
+/**
+ * The side panel: days, keywords, notebooks, where the files live, and the footer with saving
+ * errors and Markdown export and import. While closed it stays in place, hidden from assistive
+ * technology and unreachable, so its disclosure groups and typed text survive.
+ */
+export function Sidebar(props: SidebarProps) {
+  const { state, view, today, open } = props;
+  const slugs = notebookSlugs(state.notebooks);
+
+  return (
+    <aside
+      className={open ? 'rail open' : 'rail'}
+      aria-label="Sidebar"
+      aria-hidden={open ? undefined : true}
+      inert={!open}
+    >
+      <div className="rail-head">
+        <p className="kicker">Dovrel</p>
+      </div>
+
+      <section className="rail-section">
+        <h2>Journal</h2>
+        <RecentDays
+          journals={state.journals}
+          view={view}
+          today={today}
+          onOpenJournal={props.onOpenJournal}
+        />
+        <DayTree
+          journals={state.journals}
+          view={view}
+          today={today}
+          onOpenJournal={props.onOpenJournal}
+        />
+      </section>
+
+      <KeywordSection
+        keywords={state.keywords}
+        open={open}
+        onAddKeyword={props.onAddKeyword}
+        onRenameKeyword={props.onRenameKeyword}
+      />
+
+      <section className="rail-section">
+        <h2>Notebooks</h2>
+        {slugs.length === 0 ? (
+          <p className="rail-empty">Notebooks appear after a registered /name is filed.</p>
+        ) : (
+          <ul>
+            {slugs.map((slug) => (
+              <li key={slug}>
+                <button
+                  type="button"
+                  className={
+                    view.kind === 'notebook' && view.slug === slug ? 'nav-item on' : 'nav-item'
+                  }
+                  onClick={() => props.onOpenNotebook(slug)}
+                >
+                  {slug}
+                </button>
+              </li>
+            ))}
+          </ul>
+        )}
+      </section>
+
+      <section className="rail-section rail-files">
+        <h2>Your files</h2>
+        {props.dataDir !== null ? (
+          <>
+            <p className="rail-static">{folderBaseName(props.dataDir)}</p>
+            <p className="rail-path">{props.dataDir}</p>
+            <p className="rail-empty">
+              Days in journals/, notebooks in notebooks/. This is not the installer folder.
+            </p>
+            <div className="rail-folder-actions">
+              <button type="button" className="ghost tiny" onClick={props.onOpenFolder}>
+                Open folder
+              </button>
+              <button type="button" className="ghost tiny" onClick={props.onChangeFolder}>
+                Change folder
+              </button>
+            </div>
+          </>
+        ) : (
+          <p className="rail-empty">
+            This browser keeps pages in localStorage. The desktop app saves markdown in
+            Documents/Dovrel.
+          </p>
+        )}
+      </section>
+
+      <div className="rail-foot">
+        {props.update}
+        {props.persistError !== null && (
+          <div className="rail-error" role="alert">
+            <p>{props.persistError}</p>
+            <button type="button" className="ghost tiny" onClick={props.onRetrySave}>
+              Retry save
+            </button>
+          </div>
+        )}
+        <div className="rail-actions">
+          <button type="button" className="ghost" onClick={props.onExport}>
+            Export markdown
+          </button>
+          <button type="button" className="ghost" onClick={props.onImport}>
+            Import markdown
+          </button>
+        </div>
+      </div>
+    </aside>
+  );
+}
