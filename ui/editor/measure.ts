@@ -1,0 +1,134 @@
+/** A caret's place on screen: viewport pixels of its top and left, and its height. */
+export interface CaretBox {
+  readonly top: number;
+  readonly left: number;
+  readonly height: number;
+}
+
+/** The font properties a text's width depends on. */
+const WIDTH_PROPERTIES = [
+  'font',
+  'font-family',
+  'font-size',
+  'font-weight',
+  'font-style',
+  'letter-spacing',
+  'word-spacing',
+  'font-kerning',
+  'font-variant-ligatures',
+] as const;
+
+/** The properties that decide where a character of the surface is laid out. */
+const MIRROR_PROPERTIES = [
+  'box-sizing',
+  'width',
+  'border-top-width',
+  'border-right-width',
+  'border-bottom-width',
+  'border-left-width',
+  'padding-top',
+  'padding-right',
+  'padding-bottom',
+  'padding-left',
+  'font-style',
+  'font-variant',
+  'font-weight',
+  'font-stretch',
+  'font-size',
+  'line-height',
+  'font-family',
+  'text-align',
+  'text-transform',
+  'text-indent',
+  'text-decoration',
+  'letter-spacing',
+  'word-spacing',
+  'tab-size',
+  'white-space',
+  'word-wrap',
+  'font-kerning',
+  'font-variant-ligatures',
+] as const;
+
+function copyStyle(from: CSSStyleDeclaration, to: CSSStyleDeclaration, names: readonly string[]) {
+  for (const name of names) to.setProperty(name, from.getPropertyValue(name));
+}
+
+function hideOffScreen(element: HTMLElement): void {
+  element.setAttribute('aria-hidden', 'true');
+  const style = element.style;
+  style.position = 'absolute';
+  style.top = '0';
+  style.left = '-9999px';
+  style.visibility = 'hidden';
+  style.overflow = 'hidden';
+  style.height = 'auto';
+}
+
+/**
+ * The rendered width, in whole pixels, of a text set in the surface's font, as it would appear on
+ * one unwrapped line of the surface.
+ */
+export function measureTextWidth(surface: HTMLElement, text: string): number {
+  const doc = surface.ownerDocument;
+  const box = doc.createElement('div');
+  hideOffScreen(box);
+  copyStyle(getComputedStyle(surface), box.style, WIDTH_PROPERTIES);
+  box.style.width = 'auto';
+  box.style.whiteSpace = 'pre';
+  const span = doc.createElement('span');
+  span.textContent = text === '' ? '\u200b' : text;
+  box.appendChild(span);
+  doc.body.appendChild(box);
+  const width = Math.round(span.getBoundingClientRect().width);
+  box.remove();
+  return width;
+}
+
+/**
+ * Where the caret stands, on screen, before the character at the index of the surface's text (or
+ * after the last one): found by laying the text out again in a hidden copy of the surface.
+ */
+export function measureCaret(surface: HTMLTextAreaElement, index: number): CaretBox {
+  const doc = surface.ownerDocument;
+  const computed = getComputedStyle(surface);
+  const mirror = doc.createElement('div');
+  copyStyle(computed, mirror.style, MIRROR_PROPERTIES);
+  hideOffScreen(mirror);
+  mirror.style.width = `${surface.clientWidth}px`;
+  mirror.style.whiteSpace = 'pre-wrap';
+  mirror.style.overflowWrap = 'break-word';
+  const value = surface.value;
+  mirror.textContent = value.slice(0, index);
+  const span = doc.createElement('span');
+  span.textContent = index < value.length ? value.charAt(index) : '\u200b';
+  mirror.appendChild(span);
+  doc.body.appendChild(mirror);
+  const top = span.offsetTop - surface.scrollTop;
+  const left = span.offsetLeft - surface.scrollLeft;
+  const height = span.offsetHeight;
+  mirror.remove();
+  const rect = surface.getBoundingClientRect();
+  const lineHeight = parseFloat(computed.lineHeight);
+  return {
+    top: rect.top + top,
+    left: rect.left + left,
+    height: height !== 0 ? height : Number.isNaN(lineHeight) ? 24 : lineHeight,
+  };
+}
+
+/**
+ * Where the keyword menu goes for a caret box: just under the caret, kept inside a viewport of
+ * the given size (at most 240 px from its bottom and 320 px from its right, at least 12 px from
+ * its left).
+ */
+export function menuPlacement(
+  caret: CaretBox,
+  viewportWidth: number,
+  viewportHeight: number,
+): { top: number; left: number } {
+  return {
+    top: Math.min(caret.top + caret.height + 6, viewportHeight - 240),
+    left: Math.min(Math.max(12, caret.left), viewportWidth - 320),
+  };
+}
