@@ -1,0 +1,79 @@
+/**
+ * The page's one journal store and the operations bound to it: the host when the page runs in
+ * the desktop window, the browser's local storage otherwise.
+ */
+import * as exchange from './exchange';
+import { hostCommands, isDesktop, type HostCommands } from './hostCommands';
+import * as lifecycle from './lifecycle';
+import { browserPageFiles } from './pageFiles';
+import { createJournalStore, type StateStorage } from './store';
+
+/** The page's local storage, or null when the page has none or may not use it. */
+function pageStorage(): StateStorage | null {
+  try {
+    return typeof window === 'undefined' ? null : window.localStorage;
+  } catch {
+    // Reading the property itself throws where storage is refused.
+    return null;
+  }
+}
+
+const host: HostCommands | null = isDesktop() ? hostCommands : null;
+
+/** The page's one journal store. */
+export const journalStore = createJournalStore({ host, storage: pageStorage() });
+
+const context = { store: journalStore, host, page: browserPageFiles };
+
+/** The operations views and the app shell call, bound to the page's store. */
+export interface JournalOperations {
+  /** Sets a day's text, filing every clip the edit finished. */
+  readonly setBody: (date: string, text: string) => void;
+  /** Commits a day when the user leaves it; true when anything new was filed. */
+  readonly commitBody: (date: string) => boolean;
+  /** Sets a notebook's text. */
+  readonly setNotebook: (slug: string, text: string) => void;
+  /** Registers a keyword. */
+  readonly addKeyword: (name: string) => void;
+  /** Renames a keyword; true when it was renamed. */
+  readonly renameKeyword: (from: string, to: string) => boolean;
+  /** Lets the user pick another journal folder. */
+  readonly changeFolder: () => Promise<void>;
+  /** Shows the journal folder in the file manager. */
+  readonly openFolder: () => Promise<void>;
+  /** Exports the journal to one Markdown document. */
+  readonly exportMarkdown: () => Promise<void>;
+  /** Replaces the journal with a Markdown export the user chooses. */
+  readonly importMarkdownFile: () => Promise<void>;
+  /** Sends the journal to its folder again after a failure. */
+  readonly retrySave: () => Promise<void>;
+}
+
+/** The bound operations; each keeps its identity for the life of the page. */
+export const journalOperations: JournalOperations = Object.freeze({
+  setBody: (date: string, text: string) => journalStore.saveJournal(date, text),
+  commitBody: (date: string) => journalStore.saveJournalCommit(date),
+  setNotebook: (slug: string, text: string) => journalStore.saveNotebook(slug, text),
+  addKeyword: (name: string) => journalStore.saveKeyword(name),
+  renameKeyword: (from: string, to: string) => journalStore.saveRenamedKeyword(from, to),
+  changeFolder: () => lifecycle.changeFolder(context),
+  openFolder: () => lifecycle.openFolder(context),
+  exportMarkdown: () => exchange.exportMarkdown(context),
+  importMarkdownFile: () => exchange.importMarkdownFile(context),
+  retrySave: () => lifecycle.retrySave(context),
+});
+
+/**
+ * The start-up load of the journal folder (nothing without the host). Run once before the
+ * interface is built; a failure of the settings or of the default folder is passed on.
+ */
+export function loadJournalFolder(): Promise<void> {
+  return lifecycle.loadJournalFolder(context);
+}
+
+// Automated tests read the store through this hook; it exists only under WebDriver.
+if (typeof window !== 'undefined' && typeof navigator !== 'undefined' && navigator.webdriver) {
+  Object.defineProperty(window, '__dovrelStore', {
+    value: Object.freeze({ store: journalStore, operations: journalOperations }),
+  });
+}

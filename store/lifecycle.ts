@@ -1,0 +1,237 @@
+/**
+ * The journal folder's lifecycle: which folder is the journal folder, and how the journal moves
+ * between it and the store. The start-up load reads the remembered (or default) folder into the
+ * store; Change folder either loads the journal found in a picked folder or writes the current
+ * journal into it; Open folder shows the folder in the file manager. Every outcome is reported
+ * through the store's one message slot. Without the host all of this does nothing.
+ */
+import { emptyState } from '../model/state';
+import { failureMessage } from './failureMessage';
+import {
+  filesToState,
+  looksLikeJournalTree,
+  samePath,
+  SIDECAR_NAME,
+  type FolderFiles,
+  type SidecarStatus,
+} from './folder';
+import type { HostCommands, HostTree } from './hostCommands';
+import type { JournalStore } from './store';
+
+/** The store and the host (null without it) that the folder operations work with. */
+export interface FolderContext {
+  readonly store: JournalStore;
+  readonly host: HostCommands | null;
+}
+
+export const DAMAGED_SIDECAR_MESSAGE = `${SIDECAR_NAME} is damaged. Days and notebooks were loaded; keywords and filed clips may be incomplete.`;
+export const MISSING_SIDECAR_MESSAGE = `${SIDECAR_NAME} is missing. Days and notebooks were loaded; keywords and filed clips may be incomplete.`;
+export const FOLDER_UNREADABLE_MESSAGE =
+  'The journal folder is missing or unreadable. Use Change folder.';
+export const REMEMBER_FOLDER_FAILED_MESSAGE = 'Could not remember the journal folder.';
+export const OPEN_FOLDER_FAILED_MESSAGE = 'Could not open the journal folder.';
+export const PICK_FOLDER_FAILED_MESSAGE = 'Could not open a folder.';
+export const CHANGE_FOLDER_FAILED_MESSAGE = 'Could not change the journal folder.';
+/** Shown when an unread folder turns out to hold a journal while unsaved changes wait. */
+export const UNSAVED_CHANGES_MESSAGE =
+  'The journal folder holds a journal that was not loaded, and your changes are not saved yet. Use Change folder and pick an empty folder to save them.';
+
+/** What Change folder does with a picked folder. */
+export type FolderSwitch = 'same' | 'load' | 'write';
+
+/**
+ * What switching to a picked folder means: `same` when it is the current folder however spelled,
+ * `load` when it already holds journal files, and `write` when it holds none, so the current
+ * journal is written into it.
+ */
+export function folderSwitchDecision(
+  current: string | null,
+  picked: string,
+  paths: readonly string[],
+): FolderSwitch {
+  if (current !== null && samePath(current, picked)) return 'same';
+  return looksLikeJournalTree(paths) ? 'load' : 'write';
+}
+
+/** The message a load leaves about the sidecar, or null when there is nothing to say. */
+function sidecarMessage(status: SidecarStatus, files: FolderFiles): string | null {
+  if (status === 'corrupt') return DAMAGED_SIDECAR_MESSAGE;
+  if (status === 'missing' && looksLikeJournalTree(Object.keys(files))) {
+    return MISSING_SIDECAR_MESSAGE;
+  }
+  return null;
+}
+
+/**
+ * Start-up: finds the remembered folder (or the default one), reads it and hands its journal to
+ * the store. A folder that cannot be read, or a remembered one that is gone, leaves the empty
+ * journal with a message, and its writes are held back: files there that could not be read must
+ * not be replaced by what is typed meanwhile. Failures of the settings and of the default folder
+ * are passed on to the caller.
+ */
+export async function loadJournalFolder({ store, host }: FolderContext): Promise<void> {
+  if (host === null) return;
+  const settings = await host.loadSettings();
+  const remembered =
+    typeof settings.dataDir === 'string' && settings.dataDir !== '' ? settings.dataDir : null;
+  // An empty remembered path names no folder, so the default one is taken instead.
+  const folder = remembered ?? (await host.defaultDataDir());
+  store.setDataDir(folder);
+
+  let tree: HostTree;
+  try {
+    tree = await host.readTree(folder);
+  } catch (failure) {
+    holdUnreadFolder(store, folder, failureMessage(failure, FOLDER_UNREADABLE_MESSAGE));
+    return;
+  }
+  if (tree.missing && remembered !== null) {
+    holdUnreadFolder(store, folder, FOLDER_UNREADABLE_MESSAGE);
+    return;
+  }
+
+  const loaded = filesToState(tree.files);
+  store.hydrate(loaded.state);
+  if (remembered === null) {
+    try {
+      await host.saveSettings(folder);
+    } catch (failure) {
+      store.setPersistError(failureMessage(failure, REMEMBER_FOLDER_FAILED_MESSAGE));
+      return;
+    }
+  }
+  const message = sidecarMessage(loaded.sidecar, tree.files);
+  if (message !== null) store.setPersistError(message);
+}
+
+function holdUnreadFolder(store: JournalStore, folder: string, message: string): void {
+  store.holdWrites(folder);
+  store.hydrate(emptyState());
+  store.setPersistError(message);
+}
+
+/** Shows the journal folder in the system's file manager. */
+export async function openFolder({ store, host }: FolderContext): Promise<void> {
+  if (host === null) return;
+  const folder = store.getDataDir();
+  if (folder === null) return;
+  try {
+    await host.openDataDir(folder);
+  } catch (failure) {
+    store.setPersistError(failureMessage(failure, OPEN_FOLDER_FAILED_MESSAGE));
+  }
+}
+
+/**
+ * Lets the user pick another journal folder. The current journal is saved first; then a folder
+ * that holds a journal is loaded, and a folder without one receives the current journal. The
+ * store's automatic writes are paused from before the picked folder is read until the end, and
+ * the pause always ends.
+ */
+export async function changeFolder(context: FolderContext): Promise<void> {
+  const { store, host } = context;
+  if (host === null) return;
+  let picked: string | null;
+  try {
+    picked = await host.pickFolder();
+  } catch (failure) {
+    store.setPersistError(failureMessage(failure, PICK_FOLDER_FAILED_MESSAGE));
+    return;
+  }
+  if (picked === null) return;
+
+  try {
+    // A folder whose writes are held back was never read, so it cannot hold the journal: its
+    // unsaved changes go into the picked folder instead.
+    const held = store.isHoldingWrites();
+    if (!held && !(await store.flushPersist())) return;
+    store.pauseDesktopPersist();
+    const tree = await host.readTree(picked);
+    const decision = folderSwitchDecision(store.getDataDir(), picked, Object.keys(tree.files));
+    switch (decision) {
+      case 'same':
+        store.resumeDesktopPersist();
+        // The unread folder can be read now: take up what it holds.
+        if (held) recoverHeldFolder(store, tree);
+        return;
+      case 'load': {
+        if (held && store.hasUnsavedChanges()) {
+          store.resumeDesktopPersist();
+          store.setPersistError(UNSAVED_CHANGES_MESSAGE);
+          return;
+        }
+        const loaded = filesToState(tree.files);
+        await host.saveSettings(picked);
+        store.setDataDir(picked);
+        store.releaseWrites();
+        store.hydrate(loaded.state);
+        store.resumeDesktopPersist();
+        store.setPersistError(sidecarMessage(loaded.sidecar, tree.files));
+        return;
+      }
+      case 'write': {
+        const previous = store.getDataDir();
+        store.setDataDir(picked);
+        store.markUnflushed();
+        if (await store.flushPersist(true)) {
+          store.releaseWrites();
+          await host.saveSettings(picked);
+          store.setPersistError(null);
+        } else if (previous !== null) {
+          store.setDataDir(previous);
+        }
+        store.resumeDesktopPersist();
+        return;
+      }
+    }
+  } catch (failure) {
+    store.resumeDesktopPersist();
+    store.setPersistError(failureMessage(failure, CHANGE_FOLDER_FAILED_MESSAGE));
+  }
+}
+
+/**
+ * The sidebar's Retry save. Ordinarily it sends every file of the journal again. While writes
+ * are held back for a folder the start-up load could not read, it reads that folder first: when
+ * it is still unreadable nothing is written; when it is gone or holds no journal it receives the
+ * journal; when it holds a journal and nothing was changed meanwhile, that journal is loaded.
+ */
+export async function retrySave({ store, host }: FolderContext): Promise<void> {
+  const folder = store.getDataDir();
+  // During a folder switch the switch decides what is written where.
+  if (store.isPersistPaused()) return;
+  if (host === null || folder === null || !store.isHoldingWrites()) {
+    store.retryPersist();
+    return;
+  }
+  let tree: HostTree;
+  try {
+    tree = await host.readTree(folder);
+  } catch (failure) {
+    store.setPersistError(failureMessage(failure, FOLDER_UNREADABLE_MESSAGE));
+    return;
+  }
+  // The folder may have been switched while it was read; then the outcome is stale.
+  const current = store.getDataDir();
+  const stale = current === null || !samePath(current, folder);
+  if (stale || store.isPersistPaused() || !store.isHoldingWrites()) return;
+  recoverHeldFolder(store, tree);
+}
+
+/** Ends the hold on a folder that has just been read successfully. */
+function recoverHeldFolder(store: JournalStore, tree: HostTree): void {
+  if (tree.missing || !looksLikeJournalTree(Object.keys(tree.files))) {
+    // Nothing there can be lost: the folder (re)created with the journal.
+    store.releaseWrites();
+    store.retryPersist();
+    return;
+  }
+  if (store.hasUnsavedChanges()) {
+    store.setPersistError(UNSAVED_CHANGES_MESSAGE);
+    return;
+  }
+  const loaded = filesToState(tree.files);
+  store.releaseWrites();
+  store.hydrate(loaded.state);
+  store.setPersistError(sidecarMessage(loaded.sidecar, tree.files));
+}

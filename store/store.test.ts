@@ -1,0 +1,534 @@
+import { afterEach, beforeEach, describe, expect, it, test, vi } from 'vitest';
+import { emptyState, stateToJson, type JournalState } from '../model/state';
+import { SIDECAR_NAME } from './folder';
+import {
+  createJournalStore,
+  LEGACY_STORAGE_KEY,
+  STORAGE_KEY,
+  WRITE_DELAY_MS,
+  WRITE_FAILED_MESSAGE,
+  type JournalStore,
+  type StateStorage,
+} from './store';
+import { createFakeHost, HOST_FAILURE, type FakeHost } from './testing/fakeHost';
+
+const DIR = '/home/user/Dovrel';
+
+function journal(parts: Partial<JournalState>): JournalState {
+  return { ...emptyState(), ...parts };
+}
+
+/** A journal with two days, one keyword with a filed clip in its notebook. */
+const SAMPLE = journal({
+  journals: { '2024-05-01': 'first day\n', '2024-05-02': '/idea buy a lamp\n\n' },
+  keywords: ['idea'],
+  notebooks: { idea: '2024-05-02 — buy a lamp\n' },
+  filed: ['2024-05-02\nidea\nbuy a lamp'],
+});
+
+/** A desktop store over a fake host whose folder already holds `state`. */
+function desktopStore(state: JournalState = emptyState()): { store: JournalStore; host: FakeHost } {
+  const host = createFakeHost();
+  const store = createJournalStore({ host, storage: null });
+  store.setDataDir(DIR);
+  store.hydrate(state);
+  return { store, host };
+}
+
+/** Matches any text that holds the given text. */
+function containing(text: string): string {
+  return expect.stringContaining(text) as string;
+}
+
+/** Lets every settled promise run its continuations without moving the clock. */
+async function settle(): Promise<void> {
+  await vi.advanceTimersByTimeAsync(0);
+}
+
+beforeEach(() => {
+  vi.useFakeTimers();
+});
+afterEach(() => {
+  vi.useRealTimers();
+});
+
+describe('write-behind', () => {
+  it('writes once, 300 ms after the last of a burst of changes', async () => {
+    const { store, host } = desktopStore();
+    for (const text of ['a', 'ab', 'abc']) {
+      store.saveJournal('2024-05-01', text);
+      await vi.advanceTimersByTimeAsync(100);
+    }
+    expect(host.calls).toEqual([]);
+    await vi.advanceTimersByTimeAsync(WRITE_DELAY_MS - 100 - 1);
+    expect(host.calls).toEqual([]);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(host.calls).toEqual([
+      { command: 'write_files', args: { root: DIR, files: { 'journals/2024-05-01.md': 'abc' } } },
+    ]);
+  });
+
+  test.each<{ name: string; change: (store: JournalStore) => void; calls: unknown[] }>([
+    {
+      name: 'a keyword alone sends only the sidecar',
+      change: (store) => store.saveKeyword('work'),
+      calls: [
+        {
+          command: 'write_files',
+          args: { root: DIR, files: { [SIDECAR_NAME]: containing('"work"') } },
+        },
+      ],
+    },
+    {
+      name: 'a day made blank is removed, without the unchanged sidecar',
+      change: (store) => store.saveJournal('2024-05-01', '  \n'),
+      calls: [{ command: 'remove_files', args: { root: DIR, paths: ['journals/2024-05-01.md'] } }],
+    },
+    {
+      name: 'days first, then the sidecar, then removals',
+      change: (store) => {
+        store.saveJournal('2024-05-01', '');
+        store.saveJournal('2024-05-03', 'third day\n');
+        store.saveKeyword('work');
+      },
+      calls: [
+        {
+          command: 'write_files',
+          args: { root: DIR, files: { 'journals/2024-05-03.md': 'third day\n' } },
+        },
+        {
+          command: 'write_files',
+          args: { root: DIR, files: { [SIDECAR_NAME]: containing('"work"') } },
+        },
+        { command: 'remove_files', args: { root: DIR, paths: ['journals/2024-05-01.md'] } },
+      ],
+    },
+    {
+      name: 'a filed clip writes the day and the notebook together, then the sidecar',
+      change: (store) => store.saveJournal('2024-05-03', '/idea a new thought\n\n'),
+      calls: [
+        {
+          command: 'write_files',
+          args: {
+            root: DIR,
+            files: {
+              'journals/2024-05-03.md': '/idea a new thought\n\n',
+              'notebooks/idea.md': containing('a new thought'),
+            },
+          },
+        },
+        {
+          command: 'write_files',
+          args: { root: DIR, files: { [SIDECAR_NAME]: containing('a new thought') } },
+        },
+      ],
+    },
+    {
+      name: 'a refused keyword publishes but sends nothing',
+      change: (store) => store.saveKeyword('my notes'),
+      calls: [],
+    },
+  ])('$name', async ({ change, calls }) => {
+    const { store, host } = desktopStore(SAMPLE);
+    change(store);
+    await vi.advanceTimersByTimeAsync(WRITE_DELAY_MS);
+    expect(host.calls).toEqual(calls);
+  });
+
+  it('runs one attempt at a time, and a change made meanwhile goes into the next one', async () => {
+    const { store, host } = desktopStore();
+    const first = host.hold('writeFiles');
+    store.saveJournal('2024-05-01', 'one');
+    await vi.advanceTimersByTimeAsync(WRITE_DELAY_MS);
+    await first.reached;
+    store.saveJournal('2024-05-02', 'two');
+    await vi.advanceTimersByTimeAsync(WRITE_DELAY_MS * 3);
+    expect(host.commandNames()).toEqual(['write_files']);
+    first.release();
+    await settle();
+    expect(host.calls.map((call) => call.args.files)).toEqual([
+      { 'journals/2024-05-01.md': 'one' },
+      { 'journals/2024-05-02.md': 'two' },
+    ]);
+  });
+
+  it('sends every command of an attempt to the folder it began with', async () => {
+    const { store, host } = desktopStore();
+    const held = host.hold('writeFiles');
+    store.saveJournal('2024-05-01', 'one');
+    store.saveKeyword('idea');
+    await vi.advanceTimersByTimeAsync(WRITE_DELAY_MS);
+    await held.reached;
+    store.setDataDir('/elsewhere');
+    held.release();
+    await settle();
+    expect(host.calls.map((call) => call.args.root)).toEqual([DIR, DIR]);
+  });
+
+  test.each([
+    { failure: HOST_FAILURE, message: WRITE_FAILED_MESSAGE },
+    { failure: new Error('The disk is full.'), message: 'The disk is full.' },
+    { failure: new Error(''), message: WRITE_FAILED_MESSAGE },
+  ])('a failed write shows "$message" and is sent again with later changes', async (row) => {
+    const { store, host } = desktopStore();
+    host.failNext('writeFiles', row.failure);
+    store.saveJournal('2024-05-01', 'one');
+    expect(await store.flushPersist()).toBe(false);
+    expect(store.getUi().persistError).toBe(row.message);
+
+    store.saveJournal('2024-05-02', 'two');
+    expect(await store.flushPersist()).toBe(true);
+    expect(store.getUi().persistError).toBeNull();
+    expect(host.calls.at(-1)?.args.files).toEqual({
+      'journals/2024-05-01.md': 'one',
+      'journals/2024-05-02.md': 'two',
+    });
+  });
+
+  it('clears a message set by anyone else with the next successful write', async () => {
+    const { store } = desktopStore();
+    store.setPersistError('Could not export markdown.');
+    store.saveJournal('2024-05-01', 'one');
+    await vi.advanceTimersByTimeAsync(WRITE_DELAY_MS);
+    expect(store.getUi().persistError).toBeNull();
+  });
+
+  it('does not write at all before a folder is known', async () => {
+    const host = createFakeHost();
+    const store = createJournalStore({ host, storage: null });
+    store.saveJournal('2024-05-01', 'one');
+    expect(await store.flushPersist()).toBe(true);
+    expect(host.calls).toEqual([]);
+  });
+});
+
+describe('flushPersist', () => {
+  it('writes a pending change at once', async () => {
+    const { store, host } = desktopStore();
+    store.saveJournal('2024-05-01', 'one');
+    expect(await store.flushPersist()).toBe(true);
+    expect(host.commandNames()).toEqual(['write_files']);
+    await vi.advanceTimersByTimeAsync(WRITE_DELAY_MS * 2);
+    expect(host.commandNames()).toEqual(['write_files']);
+  });
+
+  it('also writes a change made while its attempt waited for the host', async () => {
+    const { store, host } = desktopStore();
+    const held = host.hold('writeFiles');
+    store.saveJournal('2024-05-01', 'one');
+    const flushed = store.flushPersist();
+    await held.reached;
+    store.saveJournal('2024-05-02', 'two');
+    held.release();
+    expect(await flushed).toBe(true);
+    expect(host.filesOf(DIR)).toEqual({
+      'journals/2024-05-01.md': 'one',
+      'journals/2024-05-02.md': 'two',
+    });
+  });
+
+  test.each([
+    { force: false, earlierFailure: false, result: true, written: false },
+    { force: false, earlierFailure: true, result: false, written: false },
+    { force: true, earlierFailure: true, result: true, written: true },
+  ])(
+    'while paused, force $force after a failure $earlierFailure yields $result',
+    async ({ force, earlierFailure, result, written }) => {
+      const { store, host } = desktopStore();
+      if (earlierFailure) {
+        host.failNext('writeFiles');
+        store.saveJournal('2024-05-01', 'zero');
+        await store.flushPersist();
+      }
+      store.pauseDesktopPersist();
+      store.saveJournal('2024-05-01', 'one');
+      const callsBefore = host.calls.length;
+      expect(await store.flushPersist(force)).toBe(result);
+      expect(host.calls.length > callsBefore).toBe(written);
+      // A paused store starts no timer.
+      await vi.advanceTimersByTimeAsync(WRITE_DELAY_MS * 2);
+      expect(host.calls.length > callsBefore).toBe(written);
+    },
+  );
+
+  it('resuming writes what changed during the pause after the write delay', async () => {
+    const { store, host } = desktopStore();
+    store.pauseDesktopPersist();
+    store.saveJournal('2024-05-01', 'one');
+    store.resumeDesktopPersist();
+    await vi.advanceTimersByTimeAsync(WRITE_DELAY_MS - 1);
+    expect(host.calls).toEqual([]);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(host.filesOf(DIR)).toEqual({ 'journals/2024-05-01.md': 'one' });
+  });
+});
+
+describe('retryPersist', () => {
+  it('after a failure sends every file and the sidecar, and removes nothing', async () => {
+    const { store, host } = desktopStore(SAMPLE);
+    host.failNext('removeFiles');
+    store.saveJournal('2024-05-01', '');
+    await vi.advanceTimersByTimeAsync(WRITE_DELAY_MS);
+    expect(store.getUi().persistError).toBe(WRITE_FAILED_MESSAGE);
+    host.calls.length = 0;
+
+    store.retryPersist();
+    await settle();
+    expect(host.commandNames()).toEqual(['write_files', 'write_files']);
+    expect(Object.keys(host.calls[0]?.args.files as object)).toEqual([
+      'journals/2024-05-02.md',
+      'notebooks/idea.md',
+    ]);
+    expect(Object.keys(host.calls[1]?.args.files as object)).toEqual([SIDECAR_NAME]);
+    expect(store.getUi().persistError).toBeNull();
+  });
+
+  it('does nothing while paused', async () => {
+    const { store, host } = desktopStore(SAMPLE);
+    store.pauseDesktopPersist();
+    store.retryPersist();
+    await settle();
+    expect(host.calls).toEqual([]);
+  });
+});
+
+describe('hydrate', () => {
+  it('abandons an attempt waiting for the host, without a message', async () => {
+    const { store, host } = desktopStore();
+    const held = host.hold('writeFiles');
+    store.saveJournal('2024-05-01', 'one');
+    store.saveKeyword('idea');
+    await vi.advanceTimersByTimeAsync(WRITE_DELAY_MS);
+    await held.reached;
+    store.hydrate(SAMPLE);
+    held.reject(HOST_FAILURE);
+    await settle();
+    // The sidecar of the abandoned attempt is never sent.
+    expect(host.commandNames()).toEqual(['write_files']);
+    expect(store.getUi().persistError).toBeNull();
+    expect(await store.flushPersist()).toBe(true);
+    expect(host.commandNames()).toEqual(['write_files']);
+    expect(store.getState()).toEqual(SAMPLE);
+  });
+
+  it('clears the failed flag but keeps the message', async () => {
+    const { store, host } = desktopStore();
+    host.failNext('writeFiles');
+    store.saveJournal('2024-05-01', 'one');
+    expect(await store.flushPersist()).toBe(false);
+    store.hydrate(SAMPLE);
+    expect(await store.flushPersist()).toBe(true);
+    expect(store.getUi().persistError).toBe(WRITE_FAILED_MESSAGE);
+  });
+
+  it('normalises what it is given', () => {
+    const { store } = desktopStore();
+    store.hydrate(journal({ keywords: [' /Idea ', 'idea', 'bad name'] }));
+    expect(store.getState().keywords).toEqual(['idea']);
+  });
+});
+
+describe('operations and notification', () => {
+  it('keeps the snapshot record until the next notification, in subscription order', () => {
+    const { store } = desktopStore(SAMPLE);
+    const order: string[] = [];
+    store.subscribe(() => order.push('first'));
+    const stop = store.subscribe(() => order.push('second'));
+    const before = store.getUi();
+    expect(store.getUi()).toBe(before);
+    store.saveNotebook('idea', 'rewritten\n');
+    const after = store.getUi();
+    expect(after).not.toBe(before);
+    expect(after.state.notebooks.idea).toBe('rewritten\n');
+    expect(before.state.notebooks.idea).toBe(SAMPLE.notebooks.idea);
+    stop();
+    store.setPersistError('x');
+    expect(order).toEqual(['first', 'second', 'first']);
+  });
+
+  test.each<{
+    name: string;
+    run: (store: JournalStore) => boolean;
+    result: boolean;
+    notifies: boolean;
+  }>([
+    {
+      name: 'a rename to an existing keyword',
+      run: (store) => store.saveRenamedKeyword('idea', 'work'),
+      result: false,
+      notifies: false,
+    },
+    {
+      name: 'a rename to a new name',
+      run: (store) => store.saveRenamedKeyword('idea', 'ideas'),
+      result: true,
+      notifies: true,
+    },
+    {
+      name: 'a commit that files nothing',
+      run: (store) => store.saveJournalCommit('2024-05-01'),
+      result: false,
+      notifies: false,
+    },
+    {
+      name: 'a commit that files the open clip',
+      run: (store) => store.saveJournalCommit('2024-05-03'),
+      result: true,
+      notifies: true,
+    },
+    {
+      name: 'filing every open clip',
+      run: (store) => store.saveAllOpenClips(),
+      result: true,
+      notifies: true,
+    },
+  ])('$name returns $result and notifies: $notifies', async ({ run, result, notifies }) => {
+    const { store, host } = desktopStore(
+      journal({
+        ...SAMPLE,
+        keywords: ['idea', 'work'],
+        journals: { ...SAMPLE.journals, '2024-05-03': '/idea still open' },
+      }),
+    );
+    const listener = vi.fn();
+    store.subscribe(listener);
+    expect(run(store)).toBe(result);
+    expect(listener).toHaveBeenCalledTimes(notifies ? 1 : 0);
+    await vi.advanceTimersByTimeAsync(WRITE_DELAY_MS);
+    expect(host.calls.length > 0).toBe(notifies);
+  });
+
+  it('replaceState normalises, publishes and writes the difference', async () => {
+    const { store, host } = desktopStore(SAMPLE);
+    store.replaceState(journal({ journals: { '2024-06-01': 'new\n' }, keywords: ['/Idea'] }));
+    expect(store.getState().keywords).toEqual(['idea']);
+    await vi.advanceTimersByTimeAsync(WRITE_DELAY_MS);
+    expect(host.filesOf(DIR)).toMatchObject({ 'journals/2024-06-01.md': 'new\n' });
+    expect(host.calls.at(-1)).toEqual({
+      command: 'remove_files',
+      args: {
+        root: DIR,
+        paths: ['journals/2024-05-01.md', 'journals/2024-05-02.md', 'notebooks/idea.md'],
+      },
+    });
+  });
+});
+
+describe('writes held back for an unread folder', () => {
+  it('keeps changes in memory, reports them unsaved, and writes once released', async () => {
+    const { store, host } = desktopStore();
+    store.holdWrites(DIR.toUpperCase());
+    store.saveJournal('2024-05-01', 'one');
+    await vi.advanceTimersByTimeAsync(WRITE_DELAY_MS);
+    store.resumeDesktopPersist();
+    store.retryPersist();
+    expect(await store.flushPersist()).toBe(false);
+    expect(await store.flushPersist(true)).toBe(false);
+    expect(host.calls).toEqual([]);
+    expect(store.getState().journals).toEqual({ '2024-05-01': 'one' });
+
+    // Another folder is not held.
+    store.setDataDir('/other');
+    expect(await store.flushPersist()).toBe(true);
+    expect(host.filesOf('/other')).toEqual({ 'journals/2024-05-01.md': 'one' });
+
+    store.setDataDir(DIR);
+    store.releaseWrites();
+    store.saveJournal('2024-05-01', 'two');
+    expect(await store.flushPersist()).toBe(true);
+    expect(host.filesOf(DIR)).toEqual({ 'journals/2024-05-01.md': 'two' });
+  });
+
+  it('reports a held folder without changes as saved', async () => {
+    const { store } = desktopStore(SAMPLE);
+    store.holdWrites(DIR);
+    expect(await store.flushPersist()).toBe(true);
+  });
+});
+
+/** A local storage double; `refuse` makes every write throw, `broken` every access. */
+function memoryStorage(
+  items: Record<string, string> = {},
+  mode: 'ok' | 'refuse' | 'broken' = 'ok',
+): StateStorage & { items: Map<string, string> } {
+  const map = new Map(Object.entries(items));
+  return {
+    items: map,
+    getItem(key) {
+      if (mode === 'broken') throw new Error('denied');
+      return map.get(key) ?? null;
+    },
+    setItem(key, value) {
+      if (mode !== 'ok') throw new Error('quota');
+      map.set(key, value);
+    },
+  };
+}
+
+describe('local storage mode', () => {
+  it('stores the whole state under the current key after every operation', () => {
+    const storage = memoryStorage();
+    const store = createJournalStore({ host: null, storage });
+    store.saveKeyword('idea');
+    store.saveJournal('2024-05-01', '/idea a thought\n\n');
+    expect(storage.items.get(STORAGE_KEY)).toBe(stateToJson(store.getState()));
+    expect(store.getState().filed).toHaveLength(1);
+  });
+
+  test.each<{
+    name: string;
+    items: Record<string, string>;
+    journals: Record<string, string>;
+    stored: string | undefined;
+  }>([
+    {
+      name: 'the current key wins over the legacy one',
+      items: {
+        [STORAGE_KEY]: stateToJson(journal({ journals: { '2024-05-01': 'new' } })),
+        [LEGACY_STORAGE_KEY]: JSON.stringify({ version: 1, entries: { '2023-01-01': 'old' } }),
+      },
+      journals: { '2024-05-01': 'new' },
+      stored: stateToJson(journal({ journals: { '2024-05-01': 'new' } })),
+    },
+    {
+      name: 'the legacy form is migrated at once and left in place',
+      items: {
+        [LEGACY_STORAGE_KEY]: JSON.stringify({ version: 1, entries: { '2023-01-01': 'old' } }),
+      },
+      journals: { '2023-01-01': 'old' },
+      stored: stateToJson(journal({ journals: { '2023-01-01': 'old' } })),
+    },
+    {
+      name: 'an empty current key falls back to the legacy one',
+      items: {
+        [STORAGE_KEY]: '',
+        [LEGACY_STORAGE_KEY]: JSON.stringify({ version: 1, entries: { '2023-01-01': 'old' } }),
+      },
+      journals: { '2023-01-01': 'old' },
+      stored: stateToJson(journal({ journals: { '2023-01-01': 'old' } })),
+    },
+    { name: 'nothing stored', items: {}, journals: {}, stored: undefined },
+  ])('start: $name', ({ items, journals, stored }) => {
+    const storage = memoryStorage(items);
+    const store = createJournalStore({ host: null, storage });
+    expect(store.getState().journals).toEqual(journals);
+    expect(storage.items.get(STORAGE_KEY)).toBe(stored);
+    expect(storage.items.get(LEGACY_STORAGE_KEY)).toBe(items[LEGACY_STORAGE_KEY]);
+  });
+
+  test.each(['refuse', 'broken'] as const)('storage that is %s fails silently', async (mode) => {
+    const store = createJournalStore({ host: null, storage: memoryStorage({}, mode) });
+    store.saveJournal('2024-05-01', 'one');
+    expect(store.getState().journals).toEqual({ '2024-05-01': 'one' });
+    expect(await store.flushPersist()).toBe(true);
+    expect(store.getUi().persistError).toBeNull();
+  });
+
+  it('never writes local storage with the host present', async () => {
+    const storage = memoryStorage();
+    const store = createJournalStore({ host: createFakeHost(), storage });
+    store.saveJournal('2024-05-01', 'one');
+    await store.flushPersist();
+    expect(storage.items.size).toBe(0);
+  });
+});
