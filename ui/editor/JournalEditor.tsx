@@ -1,0 +1,449 @@
+import {
+  useCallback,
+  useEffect,
+  useLayoutEffect,
+  useMemo,
+  useRef,
+  useState,
+  type ClipboardEvent,
+  type FormEvent,
+  type KeyboardEvent,
+  type MouseEvent,
+  type PointerEvent,
+} from 'react';
+import {
+  filedClipStarts,
+  findSlashTrigger,
+  isInClip,
+  type Clip,
+  type SlashTrigger,
+} from '../../model/clips';
+import { FileMenu } from '../file-menu/FileMenu';
+import { matchKeywords } from '../file-menu/matchKeywords';
+import {
+  activeIndexFor,
+  menuKeyEffect,
+  NO_ACTIVE_ITEM,
+  triggerKey,
+  type ActiveItem,
+} from '../file-menu/menuKeys';
+import { dismissTrigger, pickKeyword } from '../file-menu/pickKeyword';
+import '../theme/editor.css';
+import { alignmentPrefixText, alignmentSpaces } from './alignment';
+import { clipsOf } from './clipCache';
+import { continueClip, leaveClip, pasteIntoClip, type EditResult } from './clipKeys';
+import { enterAction } from './enterAction';
+import { editingNoteAfter, highlightRuns, highlightSegments } from './highlight';
+import { HighlightLayer } from './HighlightLayer';
+import { lockedClipAt } from './hitTest';
+import { layerChunks } from './layerChunks';
+import { measureCaret, measureTextWidth, menuPlacement } from './measure';
+import {
+  editRefused,
+  inLockedClip,
+  keepsEditing,
+  lockedClipsIntact,
+  lockedClipsOf,
+  relocateEditingClip,
+} from './protection';
+import { useNewestText } from './useNewestText';
+
+/** What the shell hands the editor of one day. */
+export interface JournalEditorProps {
+  /** The date key of the day. */
+  readonly date: string;
+  /** The day's text. */
+  readonly value: string;
+  /** The registered keyword slugs, in registry order. */
+  readonly files: readonly string[];
+  /** The filed keys of the whole journal. */
+  readonly filed: readonly string[];
+  /** Receives the day's complete new text after every change. */
+  readonly onChange: (text: string) => void;
+  /** Called on every click in the writing surface. */
+  readonly onActivate: () => void;
+}
+
+/** The filed clip opened for editing by a double click: its day and its token start. */
+interface EditingClip {
+  readonly date: string;
+  readonly start: number;
+}
+
+/** The "double click to edit." tooltip, in viewport pixels. */
+interface Tooltip {
+  readonly date: string;
+  readonly top: number;
+  readonly left: number;
+}
+
+interface Selection {
+  readonly start: number;
+  readonly end: number;
+}
+
+/** The keyword menu's trigger at a caret, unless its slash lies in a locked clip. */
+function triggerAt(text: string, caret: number, locked: readonly Clip[]): SlashTrigger | null {
+  const trigger = findSlashTrigger(text, caret);
+  return trigger !== null && !inLockedClip(trigger.slashIndex, locked) ? trigger : null;
+}
+
+/** Whether the key types one character (a letter, digit, blank or sign) rather than acting. */
+function isCharacterKey(key: string): boolean {
+  return key.length === 1 || (key.length === 2 && key.codePointAt(0)! > 0xffff);
+}
+
+function editKindOf(key: string): string {
+  if (key === 'Backspace') return 'deleteContentBackward';
+  if (key === 'Delete') return 'deleteContentForward';
+  return 'insertText';
+}
+
+const PLACEHOLDER = 'Write freely. Type / to file a thought.';
+
+/**
+ * The editor of one journal day: a transparent text surface over a layer that draws the same
+ * text with its clips coloured. Enter continues a clip with the new line lined up under its
+ * content, Shift+Enter leaves it, a paste into a clip keeps every pasted line in it, and a slash
+ * being typed opens the keyword menu. Filed clips refuse every edit until one is opened for
+ * editing by a double click. Every change reaches the owner as the day's complete text.
+ */
+export function JournalEditor({
+  date,
+  value,
+  files,
+  filed,
+  onChange,
+  onActivate,
+}: JournalEditorProps) {
+  const faceRef = useRef<HTMLTextAreaElement>(null);
+  const layerRef = useRef<HTMLDivElement>(null);
+  const newest = useNewestText(value);
+  const text = newest.text;
+  const [caret, setCaret] = useState(0);
+  const [menuPosition, setMenuPosition] = useState({ top: 0, left: 0 });
+  const [active, setActive] = useState<ActiveItem>(NO_ACTIVE_ITEM);
+  const [editing, setEditing] = useState<EditingClip | null>(null);
+  const [tooltip, setTooltip] = useState<Tooltip | null>(null);
+  const composing = useRef(false);
+  /** The selection just before the surface's latest input, to put back when it is refused. */
+  const selectionBefore = useRef<Selection>({ start: 0, end: 0 });
+  /** The caret an edit of the editor's own asks for once the surface shows its text. */
+  const caretAfterEdit = useRef<number | null>(null);
+  const frame = useRef(0);
+  const [initialText] = useState(text);
+
+  const clips = useMemo(() => clipsOf(text, files), [text, files]);
+  const editingStart = editing !== null && editing.date === date ? editing.start : null;
+  const filedStarts = useMemo(() => filedClipStarts(date, clips, filed), [date, clips, filed]);
+  const locked = useMemo(
+    () => lockedClipsOf(clips, filedStarts, editingStart),
+    [clips, filedStarts, editingStart],
+  );
+  const lockedStarts = useMemo(() => new Set(locked.map((clip) => clip.tokenStart)), [locked]);
+  const trigger = useMemo(() => triggerAt(text, caret, locked), [text, caret, locked]);
+  const slashIndex = trigger?.slashIndex ?? -1;
+  const query = trigger?.query ?? '';
+
+  const chunks = useMemo(() => {
+    const shown = slashIndex === -1 ? null : { slashIndex, query };
+    const segments = highlightSegments(clips, lockedStarts, editingStart, shown);
+    const runs = highlightRuns(text.length, segments);
+    return layerChunks(text, runs, editingNoteAfter(runs, clips, editingStart));
+  }, [text, clips, lockedStarts, editingStart, slashIndex, query]);
+
+  const items = useMemo(
+    () => (trigger === null ? [] : matchKeywords(trigger.query, files)),
+    [trigger, files],
+  );
+  const activeIndex = trigger === null ? 0 : activeIndexFor(active, trigger);
+
+  // Handlers read the latest derived values through one record rather than closing over them.
+  const live = useRef({
+    text,
+    clips,
+    filedStarts,
+    locked,
+    lockedStarts,
+    editingStart,
+    files,
+    date,
+  });
+  live.current = { text, clips, filedStarts, locked, lockedStarts, editingStart, files, date };
+
+  // The surface shows the newest text; an edit of the editor's own also puts its caret at once,
+  // so no selection event in between sees a caret at the end of the text.
+  useLayoutEffect(() => {
+    const face = faceRef.current;
+    if (face === null) return;
+    if (face.value !== text) {
+      const keep = Math.min(face.selectionStart, text.length);
+      const at = caretAfterEdit.current ?? keep;
+      face.value = text;
+      face.setSelectionRange(at, at);
+    }
+    caretAfterEdit.current = null;
+    const layer = layerRef.current;
+    if (layer !== null) {
+      layer.scrollTop = face.scrollTop;
+      layer.scrollLeft = face.scrollLeft;
+    }
+  }, [text]);
+
+  useLayoutEffect(() => {
+    const face = faceRef.current;
+    if (slashIndex === -1 || face === null) return;
+    const box = measureCaret(face, slashIndex);
+    setMenuPosition(menuPlacement(box, window.innerWidth, window.innerHeight));
+  }, [slashIndex, query, text, caret]);
+
+  useEffect(() => {
+    faceRef.current?.focus();
+    return () => cancelAnimationFrame(frame.current);
+  }, []);
+
+  /** Ends editing when the selection no longer touches the clip in editing. */
+  const checkRetention = useCallback(
+    (a: number, b: number) => {
+      const start = live.current.editingStart;
+      if (start === null) return;
+      if (!keepsEditing(clipsOf(newest.ref.current, live.current.files), start, a, b)) {
+        setEditing(null);
+      }
+    },
+    [newest.ref],
+  );
+
+  /** Moves the clip in editing along with a change of the text from old to next. */
+  const relocate = (old: string, next: string): void => {
+    const { editingStart: start, files: keywords } = live.current;
+    if (start === null) return;
+    const moved = relocateEditingClip(clipsOf(old, keywords), clipsOf(next, keywords), start);
+    setEditing(moved === null ? null : { date, start: moved });
+  };
+
+  /** Shows a text the editor produced itself, reports it and puts the caret on the next frame. */
+  const apply = (result: EditResult): void => {
+    const old = newest.ref.current;
+    if (result.text !== old) {
+      newest.record(result.text);
+      relocate(old, result.text);
+      caretAfterEdit.current = result.caret;
+      onChange(result.text);
+    }
+    cancelAnimationFrame(frame.current);
+    frame.current = requestAnimationFrame(() => {
+      const face = faceRef.current;
+      if (face === null) return;
+      face.setSelectionRange(result.caret, result.caret);
+      face.focus();
+      setCaret(result.caret);
+      checkRetention(result.caret, result.caret);
+    });
+  };
+
+  const prefixOf = (clip: Clip): string => {
+    const face = faceRef.current;
+    const measure = face === null ? null : (t: string) => measureTextWidth(face, t);
+    return alignmentSpaces(alignmentPrefixText(newest.ref.current, clip), measure);
+  };
+
+  const pick = (slug: string): void => {
+    const face = faceRef.current;
+    if (face === null) return;
+    const current = newest.ref.current;
+    const found = triggerAt(current, face.selectionStart, live.current.locked);
+    if (found === null) return;
+    apply(pickKeyword(current, found, slug));
+  };
+
+  const onKeyDown = (event: KeyboardEvent<HTMLTextAreaElement>): void => {
+    if (composing.current || event.nativeEvent.isComposing) return;
+    const face = event.currentTarget;
+    const start = face.selectionStart;
+    const end = face.selectionEnd;
+    selectionBefore.current = { start, end };
+    const { text: current, clips: all, locked: lockedNow, files: keywords } = live.current;
+    const found = triggerAt(current, start, lockedNow);
+    const key = event.key;
+    const inClip = key === 'Enter' && all.some((clip) => isInClip(start, clip));
+    const action = enterAction(event, found !== null, inClip);
+    if (action === 'continue') {
+      event.preventDefault();
+      if (inLockedClip(start, lockedNow) || inLockedClip(end, lockedNow)) return;
+      apply(continueClip(current, start, end, keywords, prefixOf));
+      return;
+    }
+    if (action === 'leave') {
+      const result = leaveClip(current, start, keywords);
+      if (result !== null) {
+        event.preventDefault();
+        apply(result);
+      }
+      return;
+    }
+    const plain = !event.ctrlKey && !event.metaKey && !event.altKey;
+    if (plain && (key === 'Backspace' || key === 'Delete' || isCharacterKey(key))) {
+      if (editRefused(start, end, editKindOf(key), lockedNow)) {
+        event.preventDefault();
+        return;
+      }
+    }
+    if (found === null) return;
+    const choices = matchKeywords(found.query, keywords);
+    const effect = menuKeyEffect(key, choices.length, activeIndexFor(active, found));
+    if (effect === null) return;
+    event.preventDefault();
+    if (effect.kind === 'escape') apply(dismissTrigger(current, found));
+    else if (effect.kind === 'move') setActive({ key: triggerKey(found), index: effect.index });
+    else pick(choices[effect.index]!);
+  };
+
+  // Before-input is not among React's events; it carries the kind of edit the surface is about
+  // to make, which the refusal rule needs.
+  useEffect(() => {
+    const face = faceRef.current;
+    if (face === null) return;
+    const onBeforeInput = (event: InputEvent): void => {
+      selectionBefore.current = { start: face.selectionStart, end: face.selectionEnd };
+      const { locked: lockedNow } = live.current;
+      if (editRefused(face.selectionStart, face.selectionEnd, event.inputType ?? '', lockedNow)) {
+        event.preventDefault();
+      }
+    };
+    face.addEventListener('beforeinput', onBeforeInput);
+    return () => face.removeEventListener('beforeinput', onBeforeInput);
+  }, []);
+
+  const onInput = (event: FormEvent<HTMLTextAreaElement>): void => {
+    const face = event.currentTarget;
+    const next = face.value;
+    const old = newest.ref.current;
+    if (next === old) return;
+    const { locked: lockedNow, files: keywords } = live.current;
+    if (!lockedClipsIntact(old, next, clipsOf(next, keywords), lockedNow)) {
+      const { start, end } = selectionBefore.current;
+      face.value = old;
+      face.setSelectionRange(start, end);
+      return;
+    }
+    newest.record(next);
+    relocate(old, next);
+    onChange(next);
+    setCaret(face.selectionStart);
+  };
+
+  const onCut = (event: ClipboardEvent<HTMLTextAreaElement>): void => {
+    const face = event.currentTarget;
+    if (editRefused(face.selectionStart, face.selectionEnd, 'deleteByCut', live.current.locked)) {
+      event.preventDefault();
+    }
+  };
+
+  const onPaste = (event: ClipboardEvent<HTMLTextAreaElement>): void => {
+    const face = event.currentTarget;
+    const start = face.selectionStart;
+    const end = face.selectionEnd;
+    const { text: current, clips: all, locked: lockedNow, files: keywords } = live.current;
+    if (editRefused(start, end, 'insertFromPaste', lockedNow)) {
+      event.preventDefault();
+      return;
+    }
+    if (!all.some((clip) => isInClip(start, clip))) return;
+    event.preventDefault();
+    const pasted = event.clipboardData.getData('text/plain');
+    apply(pasteIntoClip(current, start, end, pasted, keywords, prefixOf));
+  };
+
+  const onSelect = (): void => {
+    const face = faceRef.current;
+    if (face === null) return;
+    setCaret(face.selectionStart);
+    checkRetention(face.selectionStart, face.selectionEnd);
+  };
+
+  const onClick = (): void => {
+    onActivate();
+    onSelect();
+  };
+
+  const onDoubleClick = (event: MouseEvent<HTMLTextAreaElement>): void => {
+    const start = event.currentTarget.selectionStart;
+    const { clips: all, filedStarts: filedNow } = live.current;
+    let chosen =
+      all.find((clip) => filedNow.has(clip.tokenStart) && isInClip(start, clip))?.tokenStart ??
+      null;
+    const hit = lockedClipAt(layerRef.current, event.clientX, event.clientY);
+    if (hit !== null) chosen = hit;
+    if (chosen === null) return;
+    setEditing({ date, start: chosen });
+    setTooltip(null);
+  };
+
+  const onPointerMove = (event: PointerEvent<HTMLTextAreaElement>): void => {
+    const hit = lockedClipAt(layerRef.current, event.clientX, event.clientY);
+    if (hit !== null && live.current.lockedStarts.has(hit)) {
+      setTooltip({ date, top: event.clientY + 14, left: event.clientX + 10 });
+    } else {
+      setTooltip(null);
+    }
+  };
+
+  const onScroll = (): void => {
+    const face = faceRef.current;
+    const layer = layerRef.current;
+    if (face === null || layer === null) return;
+    layer.scrollTop = face.scrollTop;
+    layer.scrollLeft = face.scrollLeft;
+  };
+
+  const tip = tooltip !== null && tooltip.date === date ? tooltip : null;
+
+  return (
+    <div className={tip === null ? 'editor' : 'editor is-clip-locked'}>
+      <HighlightLayer chunks={chunks} layerRef={layerRef} />
+      <textarea
+        ref={faceRef}
+        className="editor-face"
+        defaultValue={initialText}
+        placeholder={PLACEHOLDER}
+        aria-label={editingStart === null ? 'Journal' : 'Journal (clip in editing)'}
+        spellCheck={false}
+        autoCorrect="off"
+        autoCapitalize="off"
+        onKeyDown={onKeyDown}
+        onChange={onInput}
+        onCut={onCut}
+        onPaste={onPaste}
+        onSelect={onSelect}
+        onClick={onClick}
+        onDoubleClick={onDoubleClick}
+        onPointerMove={onPointerMove}
+        onPointerLeave={() => setTooltip(null)}
+        onCompositionStart={() => {
+          composing.current = true;
+        }}
+        onCompositionEnd={() => {
+          composing.current = false;
+        }}
+        onScroll={onScroll}
+      />
+      {tip !== null && (
+        <div className="clip-tip" role="tooltip" style={{ top: tip.top, left: tip.left }}>
+          double click to edit.
+        </div>
+      )}
+      {trigger !== null && (
+        <FileMenu
+          items={items}
+          activeIndex={activeIndex}
+          query={trigger.query}
+          top={menuPosition.top}
+          left={menuPosition.left}
+          onHover={(index) => setActive({ key: triggerKey(trigger), index })}
+          onPick={pick}
+        />
+      )}
+    </div>
+  );
+}
