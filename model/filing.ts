@@ -321,13 +321,25 @@ export function updateEditedOpenClip(
   );
 }
 
-function extendFiledOpen(state: JournalState, dateKey: string, open: Clip | null): UpdateResult {
+function extendFiledOpen(state: JournalState, dateKey: string, day: DayClips): UpdateResult {
+  const open = day.open;
   if (!open) return UNCHANGED(state);
-  let base: ClipText | undefined;
-  for (const pair of filedClipsOfDay(state.filed, dateKey)) {
-    if (pair.slug === open.slug && pair.text !== open.text && extendsByLines(open.text, pair.text))
-      base = pair;
+  const versions = filedClipsOfDay(state.filed, dateKey).filter(
+    (pair) =>
+      pair.slug === open.slug && pair.text !== open.text && extendsByLines(open.text, pair.text),
+  );
+  if (versions.length === 0) return UNCHANGED(state);
+  // A key that a closed clip of the day with the same text stands for belongs to that clip, not
+  // to an earlier version of the open clip. Taking it over would replace that clip's entry, and
+  // each commit would append it again and the next take it over again.
+  const spare = new Map<string, number>();
+  for (const pair of versions) spare.set(pair.text, (spare.get(pair.text) ?? 0) + 1);
+  for (const clip of day.closed) {
+    if (clip.slug === open.slug && spare.has(clip.text)) {
+      spare.set(clip.text, (spare.get(clip.text) ?? 0) - 1);
+    }
   }
+  const base = versions.findLast((pair) => (spare.get(pair.text) ?? 0) > 0);
   if (!base) return UNCHANGED(state);
   const notebook = replaceLastEntry(
     notebookText(state, open.slug) ?? '',
@@ -346,14 +358,15 @@ function extendFiledOpen(state: JournalState, dateKey: string, open: Clip | null
 /**
  * An open clip that continues a filed text of the same day and keyword by whole lines takes over
  * that filing: the entry of the last such filed text is replaced by the open clip's entry, and
- * every key equal to that text's key becomes the open clip's key.
+ * every key equal to that text's key becomes the open clip's key. Filed texts that closed clips
+ * of the day still stand for (as many keys as there are such clips) are theirs and not taken.
  */
 export function extendFiledOpenClip(
   state: JournalState,
   dateKey: string,
   dayText: string,
 ): UpdateResult {
-  return extendFiledOpen(state, dateKey, dayClips(dayText, state.keywords).open);
+  return extendFiledOpen(state, dateKey, dayClips(dayText, state.keywords));
 }
 
 /**
@@ -478,7 +491,7 @@ export function applyJournalWithFiling(
     previousText === nextText
       ? s1
       : updateOpenClipInPlace(s1, dateKey, before.open, after.open).state;
-  const s3 = extendFiledOpen(s2, dateKey, after.open).state;
+  const s3 = extendFiledOpen(s2, dateKey, after).state;
   const previous = previousClips(before.closed, filedVersionsOf(before.open, s3.filed, dateKey));
   const { fresh, edits } = diffClips(previous, after.closed);
   const s4 = applyClipEdits(s3, dateKey, edits).state;
@@ -497,7 +510,7 @@ export function applyOpenClipFiling(
   dayText: string,
 ): FilingResult {
   const day = dayClips(dayText, state.keywords);
-  const r1 = extendFiledOpen(state, dateKey, day.open);
+  const r1 = extendFiledOpen(state, dateKey, day);
   const all = day.all.filter((clip) => !isBlank(clip.text));
   const previous = previousClips(day.closed, filedVersionsOf(day.open, r1.state.filed, dateKey));
   const { fresh, edits } = diffClips(previous, all);
