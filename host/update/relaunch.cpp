@@ -1,0 +1,30 @@
+#include "relaunch.h"
+
+#include <spawn.h>
+
+#include <cstring>
+
+extern char** environ;
+
+namespace dovrel::update {
+
+Outcome<pid_t> startProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments) {
+  std::string name = program.string();
+  std::vector<char*> argv;
+  if (arguments.empty()) argv.push_back(name.data());
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  int error = ::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
+  if (error != 0) return fail("Could not start " + name + ": " + std::strerror(error));
+  return pid;
+}
+
+Outcome<std::optional<pid_t>> Relauncher::startIfRequested() const {
+  if (!requested_) return std::optional<pid_t>();
+  auto started = startProgram(program_, arguments_);
+  if (!started) return fail(started.error());
+  return std::optional<pid_t>(started.value());
+}
+
+}  // namespace dovrel::update

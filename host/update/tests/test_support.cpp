@@ -1,0 +1,170 @@
+#include "test_support.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sodium.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace dovrel::update::testing {
+
+TemporaryFolder::TemporaryFolder() {
+  std::string pattern = (fs::temp_directory_path() / "dovrel-update-test-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+TemporaryFolder::~TemporaryFolder() {
+  std::error_code ignored;
+  fs::remove_all(path_, ignored);
+}
+
+std::vector<std::uint8_t> readBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string readText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                              static_cast<std::streamsize>(bytes.size()));
+}
+
+void writeText(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+std::string base64Of(const std::vector<std::uint8_t>& bytes) {
+  std::string text(sodium_base64_ENCODED_LEN(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
+  sodium_bin2base64(text.data(), text.size(), bytes.data(), bytes.size(), sodium_base64_VARIANT_ORIGINAL);
+  text.resize(text.size() - 1);  // the terminating zero
+  return text;
+}
+
+std::string base64Of(const std::string& text) { return base64Of(std::vector<std::uint8_t>(text.begin(), text.end())); }
+
+std::string textOfBase64(const std::string& base64) {
+  std::string text(base64.size(), '\0');
+  std::size_t length = 0;
+  if (sodium_base642bin(reinterpret_cast<unsigned char*>(text.data()), text.size(), base64.data(), base64.size(),
+                        nullptr, &length, nullptr, sodium_base64_VARIANT_ORIGINAL) != 0) {
+    throw std::runtime_error("not base64");
+  }
+  text.resize(length);
+  return text;
+}
+
+void runOrFail(const std::string& command) {
+  int status = std::system((command + " >/dev/null 2>&1").c_str());
+  if (status != 0) throw std::runtime_error("command failed: " + command);
+}
+
+std::string runAndReadOutput(const fs::path& program, const fs::path& outputFile) {
+  fs::remove(outputFile);
+  std::string command = "'" + program.string() + "' '" + outputFile.string() + "'";
+  if (std::system(command.c_str()) != 0) return "(did not run)";
+  return readText(outputFile);
+}
+
+MinisignKeys makeMinisignKeys(const fs::path& folder, const std::string& name) {
+  MinisignKeys keys{folder / (name + ".pub"), folder / (name + ".key"), {}};
+  runOrFail("minisign -G -W -p '" + keys.publicKeyFile.string() + "' -s '" + keys.secretKeyFile.string() + "'");
+  keys.publicKeyBase64 = base64Of(readText(keys.publicKeyFile));
+  return keys;
+}
+
+std::string signWithMinisign(const MinisignKeys& keys, const fs::path& file, bool legacy) {
+  fs::path signature = file.string() + (legacy ? ".legacy" : "") + "." + keys.secretKeyFile.stem().string() + ".minisig";
+  runOrFail(std::string("minisign -S ") + (legacy ? "-l " : "") + "-s '" + keys.secretKeyFile.string() +
+            "' -m '" + file.string() + "' -x '" + signature.string() + "'");
+  return base64Of(readText(signature));
+}
+
+TestCertificates makeTestCertificates(const fs::path& folder) {
+  TestCertificates made{folder / "ca.pem", folder / "server.pem", folder / "server.key"};
+  fs::path caKey = folder / "ca.key";
+  fs::path request = folder / "server.csr";
+  fs::path extensions = folder / "server.ext";
+  writeText(extensions, "subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n");
+  auto q = [](const fs::path& p) { return "'" + p.string() + "'"; };
+  runOrFail("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 -subj "
+            "/CN=Dovrel-Test-CA -addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign "
+            "-keyout " + q(caKey) + " -out " + q(made.authority));
+  runOrFail("openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -subj /CN=127.0.0.1 -keyout " +
+            q(made.key) + " -out " + q(request));
+  runOrFail("openssl x509 -req -days 2 -in " + q(request) + " -CA " + q(made.authority) + " -CAkey " + q(caKey) +
+            " -set_serial 1 -extfile " + q(extensions) + " -out " + q(made.certificate));
+  return made;
+}
+
+LoopbackServer::LoopbackServer(const fs::path& root, const TestCertificates& certificates) {
+  int output[2];
+  int input[2];
+  if (::pipe2(output, O_CLOEXEC) != 0 || ::pipe2(input, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, input[0], 0);
+  posix_spawn_file_actions_adddup2(&actions, output[1], 1);
+  std::vector<std::string> arguments = {"node",   DOVREL_TEST_SERVER_SCRIPT,
+                                        "--root", root.string(),
+                                        "--cert", certificates.certificate.string(),
+                                        "--key",  certificates.key.string(),
+                                        "--lifetime", "300"};
+  std::vector<char*> argv;
+  for (auto& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  int error = ::posix_spawnp(&pid_, "node", &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(output[1]);
+  ::close(input[0]);
+  input_ = input[1];
+  if (error != 0) {
+    ::close(output[0]);
+    throw std::runtime_error("cannot start node");
+  }
+  std::string line;
+  char c = 0;
+  while (::read(output[0], &c, 1) == 1 && c != '\n') line += c;
+  ::close(output[0]);
+  if (line.rfind("listening ", 0) != 0) throw std::runtime_error("the loopback server did not start: " + line);
+  port_ = std::stoi(line.substr(10));
+}
+
+LoopbackServer::~LoopbackServer() {
+  if (input_ >= 0) ::close(input_);
+  if (pid_ > 0) {
+    ::kill(pid_, SIGTERM);
+    ::waitpid(pid_, nullptr, 0);
+  }
+}
+
+std::string LoopbackServer::url(const std::string& path) const {
+  return "https://127.0.0.1:" + std::to_string(port_) + path;
+}
+
+int unusedLoopbackPort() {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  socklen_t length = sizeof address;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  ::close(fd);
+  return ntohs(address.sin_port);
+}
+
+}  // namespace dovrel::update::testing
