@@ -1,0 +1,106 @@
+import { expect, test, type Page } from '@playwright/test';
+import { openJournal, rail, storedJournal, type SeedState } from './shellSupport';
+
+// Export and import without the host: a download, and the page's own file chooser.
+
+const SEED: SeedState = {
+  journals: { '2025-03-13': 'yesterday\n' },
+  keywords: ['idea'],
+  notebooks: { idea: '2025-03-12 — a lamp\n' },
+};
+
+const EXPORTED = [
+  '# Dovrel',
+  '',
+  '## Keywords',
+  '',
+  '- /idea',
+  '',
+  '## Notebooks',
+  '',
+  '### /idea',
+  '',
+  '2025-03-12 — a lamp\n',
+  '',
+  '## Journal',
+  '',
+  '### 2025-03-13',
+  '',
+  'yesterday\n',
+  '',
+].join('\n');
+
+test('export offers the document as a Markdown download', async ({ page }) => {
+  // Records the content type of every object URL the page makes.
+  await page.addInitScript(() => {
+    const types: string[] = [];
+    (window as unknown as { blobTypes: string[] }).blobTypes = types;
+    const make = URL.createObjectURL.bind(URL);
+    URL.createObjectURL = (object: Blob | MediaSource) => {
+      if (object instanceof Blob) types.push(object.type);
+      return make(object);
+    };
+  });
+  await openJournal(page, SEED, { now: new Date(Date.UTC(2025, 2, 14, 12, 0, 0)) });
+  const download = page.waitForEvent('download');
+  await rail(page).getByRole('button', { name: 'Export markdown' }).click();
+  const file = await download;
+  expect(file.suggestedFilename()).toBe('dovrel-2025-03-14.md');
+  const stream = await file.createReadStream();
+  const chunks: Buffer[] = [];
+  for await (const chunk of stream) chunks.push(chunk as Buffer);
+  expect(Buffer.concat(chunks).toString('utf8')).toBe(EXPORTED);
+  expect(
+    await page.evaluate(() => (window as unknown as { blobTypes: string[] }).blobTypes),
+  ).toEqual(['text/markdown']);
+});
+
+test.describe('import through the file chooser', () => {
+  const DOCUMENT = '# Dovrel\n\n## Journal\n\n### 2025-01-02\n\nimported day\n';
+
+  async function chooseFile(page: Page, text: string) {
+    const chooser = page.waitForEvent('filechooser');
+    await rail(page).getByRole('button', { name: 'Import markdown' }).click();
+    const dialog = await chooser;
+    expect(dialog.isMultiple()).toBe(false);
+    expect(await dialog.element().getAttribute('accept')).toBe('.md,text/markdown');
+    await dialog.setFiles({
+      name: 'export.md',
+      mimeType: 'text/markdown',
+      buffer: Buffer.from(text),
+    });
+  }
+
+  test('an export replaces the journal', async ({ page }) => {
+    await openJournal(page, SEED);
+    await chooseFile(page, DOCUMENT);
+    await expect
+      .poll(async () => (await storedJournal(page)).journals)
+      .toEqual({
+        '2025-01-02': 'imported day\n',
+      });
+    expect((await storedJournal(page)).keywords).toEqual([]);
+    await expect(rail(page).locator('.rail-error')).toHaveCount(0);
+  });
+
+  test('a file that is not an export is refused', async ({ page }) => {
+    await openJournal(page, SEED);
+    await chooseFile(page, 'just some notes\n');
+    await expect(rail(page).locator('.rail-error')).toContainText(
+      'That file is not a Dovrel export.',
+    );
+    expect((await storedJournal(page)).journals).toEqual(SEED.journals);
+  });
+
+  test('a file that cannot be read changes nothing', async ({ page }) => {
+    // The browser fails to read the chosen file (it vanished or changed after choosing).
+    await page.addInitScript(() => {
+      File.prototype.text = () =>
+        Promise.reject(new DOMException('The file could not be read.', 'NotReadableError'));
+    });
+    await openJournal(page, SEED);
+    await chooseFile(page, DOCUMENT);
+    await expect(rail(page).locator('.rail-error')).toContainText('Could not import markdown.');
+    expect((await storedJournal(page)).journals).toEqual(SEED.journals);
+  });
+});
