@@ -63,3 +63,80 @@ export function folderStateArb(text: fc.Arbitrary<string> = textArb): fc.Arbitra
     filed: fc.array(sidecarTextArb, { maxLength: 5 }),
   });
 }
+
+/**
+ * A journal state as a value may hold it before normalisation: day keys that are no dates,
+ * blank day texts, notebook names in capitals, with blanks or naming a device.
+ */
+export const looseStateArb: fc.Arbitrary<JournalState> = fc.record({
+  version: fc.constant(2 as const),
+  journals: fc.dictionary(
+    fc.oneof(dateKeyArb, fc.constantFrom('hello', '2024-02-30', '2024-05-02', 'constructor')),
+    fc.oneof(textArb, fc.constantFrom('', ' \n', '\u3000')),
+    { maxKeys: 6, noNullPrototype: true },
+  ),
+  keywords: fc.uniqueArray(slugArb, { maxLength: 3 }),
+  notebooks: fc.dictionary(
+    fc.oneof(slugArb, fc.constantFrom('Idea', ' /idea', 'my notes', 'CON', 'Work-Log')),
+    textArb,
+    { maxKeys: 4, noNullPrototype: true },
+  ),
+  filed: fc.array(sidecarTextArb, { maxLength: 3 }),
+});
+
+/**
+ * A state and an edit of it that shares every unchanged member, as the journal operations make
+ * them: some days set, blanked or dropped, notebooks set, a keyword or filed key added, and lists
+ * that are equal copies rather than the same list.
+ */
+export const editedStatePairArb: fc.Arbitrary<[JournalState, JournalState]> = looseStateArb.chain(
+  (before) => {
+    const dates = Object.keys(before.journals);
+    const notebooks = Object.keys(before.notebooks);
+    return fc
+      .record({
+        days: fc.dictionary(
+          fc.constantFrom(...dates, '2024-05-03', 'hello'),
+          fc.oneof(textArb, fc.constant(' \n')),
+          { maxKeys: 2, noNullPrototype: true },
+        ),
+        dropped: fc.subarray(dates),
+        notebookTexts: fc.dictionary(
+          fc.oneof(fc.constantFrom(...notebooks, 'Idea'), slugArb),
+          textArb,
+          {
+            maxKeys: 2,
+            noNullPrototype: true,
+          },
+        ),
+        keyword: fc.option(slugArb),
+        filedKey: fc.option(sidecarTextArb),
+        copyLists: fc.boolean(),
+      })
+      .map(
+        ({
+          days,
+          dropped,
+          notebookTexts,
+          keyword,
+          filedKey,
+          copyLists,
+        }): [JournalState, JournalState] => {
+          const journals: Record<string, string> = { ...before.journals, ...days };
+          for (const date of dropped) delete journals[date];
+          const sameDays = Object.keys(days).length === 0 && dropped.length === 0;
+          const sameNotebooks = Object.keys(notebookTexts).length === 0;
+          const keywords = keyword === null ? before.keywords : [...before.keywords, keyword];
+          const filed = filedKey === null ? before.filed : [...before.filed, filedKey];
+          const after: JournalState = {
+            version: 2,
+            journals: sameDays ? before.journals : journals,
+            keywords: copyLists ? [...keywords] : keywords,
+            notebooks: sameNotebooks ? before.notebooks : { ...before.notebooks, ...notebookTexts },
+            filed: copyLists ? [...filed] : filed,
+          };
+          return [before, after];
+        },
+      );
+  },
+);

@@ -1,7 +1,7 @@
 import fc from 'fast-check';
 import { describe, expect, test } from 'vitest';
 import { emptyState, type JournalState } from '../model/state';
-import { folderStateArb } from './arbitraries';
+import { editedStatePairArb, folderStateArb, looseStateArb } from './arbitraries';
 import {
   SIDECAR_NAME,
   diffFiles,
@@ -408,6 +408,32 @@ describe('diffFiles', () => {
     expect(diff.removes).toEqual(removes);
     const nextFiles = stateToFiles(next);
     for (const path of writes) expect(diff.writes[path]).toBe(nextFiles[path]);
+  });
+
+  /** The diff by its definition: the two states' file maps compared path by path. */
+  function diffOfFileMaps(previous: JournalState, next: JournalState, alwaysSidecar: boolean) {
+    const before = stateToFiles(previous);
+    const after = stateToFiles(next);
+    return {
+      writes: Object.entries(after).filter(
+        ([path, text]) => before[path] !== text || (alwaysSidecar && path === SIDECAR_NAME),
+      ),
+      removes: Object.keys(before).filter((path) => !Object.hasOwn(after, path)),
+    };
+  }
+
+  test.each([
+    ['edited states sharing their unchanged members', editedStatePairArb],
+    ['unrelated states', fc.tuple(looseStateArb, looseStateArb)],
+  ])('compares the file maps of %s, order included', (_name, pairs) => {
+    fc.assert(
+      fc.property(pairs, fc.boolean(), ([before, after], always) => {
+        const diff = diffFiles(before, after, { alwaysSidecar: always });
+        const expected = diffOfFileMaps(before, after, always);
+        expect(Object.entries(diff.writes)).toEqual(expected.writes);
+        expect(diff.removes).toEqual(expected.removes);
+      }),
+    );
   });
 
   test('the writes and removals turn the previous folder into the next', () => {

@@ -125,6 +125,22 @@ function sidecarText(keywords: readonly string[], filed: readonly string[]): str
   return `${JSON.stringify({ version: 2, keywords, filed }, null, 2)}\n`;
 }
 
+/** The notebook files of a notebook map: path to text, for each name whose normalised form is a
+ * valid slug and not a device name, in member order. */
+function notebookFiles(notebooks: JournalState['notebooks']): Map<string, string> {
+  const files = new Map<string, string>();
+  for (const [name, text] of Object.entries(notebooks)) {
+    const slug = normalizeSlug(name);
+    if (isValidSlug(slug) && !isReservedSlug(slug)) files.set(notebookRelPath(slug), text);
+  }
+  return files;
+}
+
+/** Whether a day under that key and with that text has a file. */
+function hasDayFile(date: string, text: string): boolean {
+  return isValidDateKey(date) && !isBlank(text);
+}
+
 /**
  * The files of a journal folder for a state. The sidecar comes first; then one file per day
  * whose date key is valid and whose text is not blank, with the text unchanged; then one file per
@@ -136,13 +152,11 @@ export function stateToFiles(state: JournalState): FolderFiles {
   const files: Record<string, string> = {
     [SIDECAR_NAME]: sidecarText(state.keywords, state.filed),
   };
-  for (const [date, text] of Object.entries(state.journals)) {
-    if (isValidDateKey(date) && !isBlank(text)) files[journalRelPath(date)] = text;
+  for (const date of Object.keys(state.journals)) {
+    const text = state.journals[date] ?? '';
+    if (hasDayFile(date, text)) files[journalRelPath(date)] = text;
   }
-  for (const [name, text] of Object.entries(state.notebooks)) {
-    const slug = normalizeSlug(name);
-    if (isValidSlug(slug) && !isReservedSlug(slug)) files[notebookRelPath(slug)] = text;
-  }
+  for (const [path, text] of notebookFiles(state.notebooks)) files[path] = text;
   return files;
 }
 
@@ -223,6 +237,10 @@ export function looksLikeJournalTree(paths: readonly string[]): boolean {
   return paths.some((path) => classifyPath(posixPath(path)) !== null);
 }
 
+function sameList(a: readonly string[], b: readonly string[]): boolean {
+  return a === b || (a.length === b.length && a.every((item, i) => item === b[i]));
+}
+
 /**
  * What to write and what to delete to bring a folder from the files of one state to those of the
  * next: `writes` holds each file of the next state that is new or whose text changed, in the next
@@ -235,14 +253,46 @@ export function diffFiles(
   next: JournalState,
   options: DiffOptions = {},
 ): FolderDiff {
-  const before = stateToFiles(previous);
-  const after = stateToFiles(next);
-  const alwaysSidecar = options.alwaysSidecar ?? false;
+  // The same result as comparing the two states' `stateToFiles` maps, without building them: the
+  // write-behind runs this after every pause in typing, on journals of thousands of days of which
+  // one has changed. Equal lists give equal sidecar texts, and a day file depends on its own key
+  // and text alone, so unchanged days need no further test.
   const writes: Record<string, string> = {};
-  for (const [path, text] of Object.entries(after)) {
-    const changed = !Object.hasOwn(before, path) || before[path] !== text;
-    if (changed || (alwaysSidecar && path === SIDECAR_NAME)) writes[path] = text;
+  const removes: string[] = [];
+  const sidecarChanged =
+    !sameList(previous.keywords, next.keywords) || !sameList(previous.filed, next.filed);
+  if (sidecarChanged || options.alwaysSidecar === true) {
+    writes[SIDECAR_NAME] = sidecarText(next.keywords, next.filed);
   }
-  const removes = Object.keys(before).filter((path) => !Object.hasOwn(after, path));
+
+  const before = previous.journals;
+  const after = next.journals;
+  if (before !== after) {
+    // Keys and single lookups rather than entries: on maps of thousands of days the entry pairs
+    // cost more than the comparison. A missing day reads as undefined or as a member of the
+    // object prototype, never as a string, so it never equals a text.
+    for (const date of Object.keys(after)) {
+      const text = after[date] ?? '';
+      if (before[date] !== text && hasDayFile(date, text)) writes[journalRelPath(date)] = text;
+    }
+    for (const date of Object.keys(before)) {
+      const text = before[date] ?? '';
+      const nextText = after[date];
+      if (nextText === text || !hasDayFile(date, text)) continue;
+      const kept = Object.hasOwn(after, date) && hasDayFile(date, nextText ?? '');
+      if (!kept) removes.push(journalRelPath(date));
+    }
+  }
+
+  if (previous.notebooks !== next.notebooks) {
+    const notebooksBefore = notebookFiles(previous.notebooks);
+    const notebooksAfter = notebookFiles(next.notebooks);
+    for (const [path, text] of notebooksAfter) {
+      if (notebooksBefore.get(path) !== text) writes[path] = text;
+    }
+    for (const path of notebooksBefore.keys()) {
+      if (!notebooksAfter.has(path)) removes.push(path);
+    }
+  }
   return { writes, removes };
 }

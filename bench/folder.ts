@@ -1,0 +1,154 @@
+/**
+ * Speed of the folder and Markdown formats on a ten-year journal: 3,650 days, 50 notebooks and
+ * several thousand filed keys. Prints median and 99th percentile of
+ * - `stateToFiles` + `diffFiles` after one changed day (the write-behind's work per save),
+ * - `stateToFiles` alone,
+ * - the export (`journalToMarkdown`) and the import (`markdownToState`) of the whole journal.
+ * Run with `npx tsx bench/folder.ts`.
+ */
+import { availableParallelism, loadavg } from 'node:os';
+import { closedClips, makeFiledKey } from '../model/clips';
+import { applyJournal, emptyState, type JournalState } from '../model/state';
+import { diffFiles, stateToFiles } from '../store/folder';
+import { journalToMarkdown, markdownToState } from '../store/markdown';
+
+const DAYS = 3650;
+const NOTEBOOKS = 50;
+
+/** A small deterministic random source, so every run measures the same journal. */
+function randomSource(seed: number): () => number {
+  let value = seed;
+  return () => {
+    value = (value * 1103515245 + 12345) % 2147483648;
+    return value / 2147483648;
+  };
+}
+
+const WORDS = 'the a lamp walk river call mother buy read book train late early coffee garden rain'
+  .split(' ')
+  .concat(['idée', 'Straße', '日記']);
+
+function sentence(random: () => number, words: number): string {
+  const picked: string[] = [];
+  for (let i = 0; i < words; i++) picked.push(WORDS[Math.floor(random() * WORDS.length)] ?? 'x');
+  return picked.join(' ');
+}
+
+function dateKeyOf(index: number): string {
+  return new Date(Date.UTC(2016, 0, 1) + index * 86_400_000).toISOString().slice(0, 10);
+}
+
+/** A ten-year journal whose filed keys and notebook entries match the clips of its days. */
+function tenYearJournal(): JournalState {
+  const random = randomSource(7);
+  const keywords = Array.from({ length: NOTEBOOKS }, (_, i) => `keyword-${i}`);
+  const journals: Record<string, string> = {};
+  const entries: string[][] = keywords.map(() => []);
+  const filed: string[] = [];
+  for (let day = 0; day < DAYS; day++) {
+    const date = dateKeyOf(day);
+    const lines: string[] = [];
+    const paragraphs = 2 + Math.floor(random() * 4);
+    for (let p = 0; p < paragraphs; p++) {
+      lines.push(sentence(random, 10 + Math.floor(random() * 30)), '');
+      if (random() < 0.35) {
+        const k = Math.floor(random() * NOTEBOOKS);
+        lines.push(`/${keywords[k]} ${sentence(random, 6)}`, `  ${sentence(random, 8)}`, '');
+      }
+    }
+    const text = lines.join('\n');
+    journals[date] = text;
+    for (const clip of closedClips(text, keywords)) {
+      filed.push(makeFiledKey(date, clip.slug, clip.text));
+      entries[keywords.indexOf(clip.slug)]?.push(`${date} — ${clip.text}\n`);
+    }
+  }
+  const notebooks = Object.fromEntries(
+    keywords.map((slug, i) => [slug, (entries[i] ?? []).join('')]),
+  );
+  return { ...emptyState(), journals, keywords, notebooks, filed };
+}
+
+function percentile(sorted: readonly number[], fraction: number): number {
+  return sorted[Math.min(sorted.length - 1, Math.floor(sorted.length * fraction))] ?? Number.NaN;
+}
+
+/**
+ * Times `work` on the input `prepare` gives for each run (preparing is not timed) and prints the
+ * median and 99th percentile of the elapsed time, and the median of the process's processor
+ * time, which stays near the cost on an idle machine when other processes make the clock noisy.
+ */
+function measure<T>(
+  name: string,
+  runs: number,
+  prepare: (run: number) => T,
+  work: (input: T) => number,
+): void {
+  for (let i = 0; i < 5; i++) sink += work(prepare(i)); // warm-up
+  const elapsed: number[] = [];
+  const processor: number[] = [];
+  for (let run = 0; run < runs; run++) {
+    const input = prepare(run);
+    const cpuStart = process.cpuUsage();
+    const start = performance.now();
+    sink += work(input);
+    elapsed.push(performance.now() - start);
+    const cpu = process.cpuUsage(cpuStart);
+    processor.push((cpu.user + cpu.system) / 1000);
+  }
+  elapsed.sort((a, b) => a - b);
+  processor.sort((a, b) => a - b);
+  const figure = (ms: number) => ms.toFixed(2).padStart(8);
+  console.log(
+    `${name.padEnd(42)} median ${figure(percentile(elapsed, 0.5))} ms   p99 ${figure(percentile(elapsed, 0.99))} ms   processor median ${figure(percentile(processor, 0.5))} ms`,
+  );
+}
+
+let sink = 0;
+const journal = tenYearJournal();
+const document = journalToMarkdown(journal);
+const folderBytes = Object.values(stateToFiles(journal)).reduce(
+  (sum, text) => sum + text.length,
+  0,
+);
+console.log(
+  `journal: ${Object.keys(journal.journals).length} days, ${Object.keys(journal.notebooks).length} notebooks, ` +
+    `${journal.filed.length} filed keys, ${(folderBytes / 1e6).toFixed(1)} M characters in the folder, ` +
+    `${(document.length / 1e6).toFixed(1)} M characters exported`,
+);
+
+console.log(
+  `load average ${loadavg()
+    .map((load) => load.toFixed(1))
+    .join(' ')} on ${availableParallelism()} cores`,
+);
+
+// Each run types one character into a different day, as the write-behind then sees it.
+const dates = Object.keys(journal.journals);
+const typedInto = (run: number): JournalState => {
+  const date = dates[(run * 37) % dates.length] ?? '';
+  return applyJournal(journal, date, `${journal.journals[date] ?? ''}x`);
+};
+measure('stateToFiles + diffFiles, one changed day', 300, typedInto, (next) => {
+  const diff = diffFiles(journal, next);
+  return Object.keys(diff.writes).length + diff.removes.length;
+});
+measure(
+  'stateToFiles, whole journal',
+  100,
+  typedInto,
+  (next) => Object.keys(stateToFiles(next)).length,
+);
+measure(
+  'export (journalToMarkdown)',
+  50,
+  () => journal,
+  (state) => journalToMarkdown(state).length,
+);
+measure(
+  'import (markdownToState)',
+  30,
+  () => document,
+  (text) => markdownToState(text)?.filed.length ?? 0,
+);
+if (sink < 0) console.log(sink);
