@@ -1,0 +1,55 @@
+// The script the host places into its own page before any page script runs:
+// it defines `window.__dovrel`, the page's side of the bridge. Messages go to
+// the script message handler "dovrel"; the host answers { ok, value } or
+// { ok, error } and the script turns a failure into a rejection with the
+// plain text. Host events arrive as "dovrel:<name>" events on `window`.
+#pragma once
+
+namespace dovrel {
+
+inline constexpr const char* kBridgeScript = R"js((() => {
+  'use strict';
+  const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.dovrel;
+  if (!handler) return;
+  const post = handler.postMessage.bind(handler);
+  const asText = (reason) =>
+    typeof reason === 'string' ? reason : String(reason && reason.message ? reason.message : reason);
+
+  // Sends one message; settles once, with the value or a plain text.
+  const send = (message) => {
+    let pending;
+    try {
+      pending = post(message);
+    } catch (error) {
+      return Promise.reject(asText(error));
+    }
+    return Promise.resolve(pending).then(
+      (answer) => {
+        if (answer !== null && typeof answer === 'object' && answer.ok === true) {
+          return answer.value === undefined ? null : answer.value;
+        }
+        throw answer !== null && typeof answer === 'object' && typeof answer.error === 'string'
+          ? answer.error
+          : 'The host sent no answer.';
+      },
+      (error) => {
+        throw asText(error);
+      },
+    );
+  };
+  const shell = (operation, args) => send({ shell: operation, args: args === undefined ? {} : args });
+
+  const bridge = {
+    invoke: (command, args) => send({ command, args: args === undefined ? {} : args }),
+    onCloseRequested: (listener) => {
+      if (typeof listener !== 'function') throw new TypeError('onCloseRequested needs a function');
+      window.addEventListener('dovrel:close-requested', () => listener());
+      shell('listenClose').catch(() => undefined);
+    },
+    destroyWindow: () => shell('destroyWindow').then(() => undefined),
+  };
+  Object.defineProperty(window, '__dovrel', { value: Object.freeze(bridge) });
+})();
+)js";
+
+}  // namespace dovrel

@@ -1,0 +1,15 @@
+#include "links.h"
+
+#include "utf8.h"
+
+namespace dovrel {
+
+Status open_url(std::string_view url, const UriOpener& open_uri) {
+  const std::string_view link = trim_unicode_space(url);
+  if (!link.starts_with("https://") && !link.starts_with("http://")) {
+    return fail(std::string(kInvalidUrl));
+  }
+  return open_uri(std::string(link));
+}
+
+}  // namespace dovrel

@@ -1,0 +1,70 @@
+// Dovrel's native host: shows the journal page in a window and answers its
+// commands.
+
+#include <gtk/gtk.h>
+
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <optional>
+#include <string_view>
+
+#include "assets.h"
+#include "commands.h"
+#include "shell.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: dovrel [OPTION...]\n"
+    "A local journal with no account.\n"
+    "\n"
+    "  --help                 show this help and exit\n"
+    "  --version              show the version and exit\n"
+    "  --automation           allow WebKitWebDriver to control the window (tests)\n"
+    "  --test-dialogs=FILE    answer file dialogs from FILE instead of asking (tests)\n";
+
+int fail_to_run(std::string_view description) {
+  std::cerr << "error while running Dovrel: " << description << '\n';
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // These two answer without a display.
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view option = argv[i];
+    if (option == "--help") {
+      std::cout << kUsage;
+      return 0;
+    }
+    if (option == "--version") {
+      std::cout << "Dovrel " << DOVREL_VERSION << '\n';
+      return 0;
+    }
+  }
+
+  g_set_prgname("dovrel");
+  g_set_application_name("Dovrel");
+  if (!gtk_init_check(&argc, &argv)) return fail_to_run("cannot open the display");
+
+  dovrel::ShellOptions options;
+  constexpr std::string_view kDialogScript = "--test-dialogs=";
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view option = argv[i];
+    if (option == "--automation") {
+      options.automation = true;
+    } else if (option.starts_with(kDialogScript)) {
+      options.dialog_script = std::filesystem::path(option.substr(kDialogScript.size()));
+    } else {
+      return fail_to_run("unknown option " + std::string(option) + " (see --help)");
+    }
+  }
+
+  auto shell = dovrel::Shell::start(options, dovrel::builtin_assets());
+  if (!shell) return fail_to_run(shell.error());
+  dovrel::add_commands(shell.value()->bridge(), dovrel::system_services(shell.value()->dialogs()));
+  shell.value()->run();
+  return 0;
+}

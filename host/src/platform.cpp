@@ -1,0 +1,231 @@
+#include "platform.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <gio/gio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <system_error>
+
+#include "gobject_ptr.h"
+
+namespace dovrel::platform {
+namespace {
+
+// A path with a NUL byte would be cut short by every system call; such a
+// path is refused as an invalid argument instead of naming another file.
+bool has_nul(const fs::path& path) { return path.native().find('\0') != std::string::npos; }
+
+Failure os_failure(int error_number) { return fail(os_error_text(error_number)); }
+
+Failure last_os_failure() { return os_failure(errno); }
+
+// A file descriptor closed when it goes out of scope.
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+  // Closes now and reports the close's own failure (a late write error).
+  int close() {
+    const int result = ::close(fd_);
+    fd_ = -1;
+    return result;
+  }
+
+ private:
+  int fd_;
+};
+
+Status write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return last_os_failure();
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return done();
+}
+
+// File systems without hard links (FAT, some network shares) answer a link
+// with one of these; the backup is then made as a copy.
+bool links_unsupported(int error_number) {
+  return error_number == EPERM || error_number == EXDEV || error_number == ENOTSUP ||
+         error_number == EOPNOTSUPP || error_number == EMLINK || error_number == ENOSYS;
+}
+
+Status make_backup(const fs::path& target, const fs::path& backup) {
+  if (::link(target.c_str(), backup.c_str()) == 0) return done();
+  int error_number = errno;
+  if (error_number == EEXIST) {
+    // A backup left by an interrupted earlier write of the same target.
+    if (::unlink(backup.c_str()) != 0) return last_os_failure();
+    if (::link(target.c_str(), backup.c_str()) == 0) return done();
+    error_number = errno;
+  }
+  if (!links_unsupported(error_number)) return os_failure(error_number);
+  auto bytes = read_file(target);
+  if (!bytes) return bytes.failure();
+  return write_file_synced(backup, bytes.value());
+}
+
+std::optional<fs::path> non_empty(const char* folder) {
+  if (folder == nullptr || *folder == '\0') return std::nullopt;
+  return fs::path(folder);
+}
+
+std::optional<fs::path> home_folder() {
+  if (auto home = non_empty(std::getenv("HOME"))) return home;
+  return non_empty(g_get_home_dir());
+}
+
+}  // namespace
+
+std::string os_error_text(int error_number) {
+  return std::system_category().message(error_number) + " (os error " +
+         std::to_string(error_number) + ")";
+}
+
+FileKind file_kind(const fs::path& path) {
+  struct stat info;
+  if (has_nul(path) || ::stat(path.c_str(), &info) != 0) return FileKind::missing;
+  if (S_ISREG(info.st_mode)) return FileKind::file;
+  if (S_ISDIR(info.st_mode)) return FileKind::folder;
+  return FileKind::other;
+}
+
+Status create_folders(const fs::path& path) {
+  if (has_nul(path)) return os_failure(EINVAL);
+  std::error_code error;
+  fs::create_directories(path, error);
+  if (error) return os_failure(error.value());
+  return done();
+}
+
+Result<std::string> read_file(const fs::path& path) {
+  if (has_nul(path)) return os_failure(EINVAL);
+  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!file.valid()) return last_os_failure();
+  std::string bytes;
+  struct stat info;
+  if (::fstat(file.get(), &info) == 0 && info.st_size > 0) {
+    bytes.reserve(static_cast<std::size_t>(info.st_size));
+  }
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = ::read(file.get(), buffer, sizeof buffer);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return last_os_failure();
+    }
+    if (got == 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(got));
+  }
+  return bytes;
+}
+
+Status write_file_synced(const fs::path& path, std::string_view bytes) {
+  if (has_nul(path)) return os_failure(EINVAL);
+  FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  if (!file.valid()) return last_os_failure();
+  if (auto written = write_all(file.get(), bytes); !written) return written;
+  if (::fsync(file.get()) != 0) return last_os_failure();
+  if (file.close() != 0) return last_os_failure();
+  return done();
+}
+
+Status replace_file(const fs::path& replacement, const fs::path& target, const fs::path& backup,
+                    bool keep_backup) {
+  if (has_nul(replacement) || has_nul(target) || has_nul(backup)) return os_failure(EINVAL);
+  // The backup is a second name for the old contents (a hard link where the
+  // file system has them); the rename then swaps the new file in atomically,
+  // so the target name never points at nothing or at a partial file.
+  if (auto backed_up = make_backup(target, backup); !backed_up) return backed_up;
+  if (::rename(replacement.c_str(), target.c_str()) != 0) {
+    const int error_number = errno;
+    // The target still holds the old contents; the backup is not needed.
+    ::unlink(backup.c_str());
+    return os_failure(error_number);
+  }
+  sync_folder(target.parent_path());
+  if (!keep_backup) ::unlink(backup.c_str());
+  return done();
+}
+
+Status move_file(const fs::path& from, const fs::path& to) {
+  if (has_nul(from) || has_nul(to)) return os_failure(EINVAL);
+  if (::rename(from.c_str(), to.c_str()) != 0) return last_os_failure();
+  sync_folder(to.parent_path());
+  return done();
+}
+
+void sync_folder(const fs::path& path) {
+  const fs::path folder = path.empty() ? fs::path(".") : path;
+  FileDescriptor handle(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (handle.valid()) ::fsync(handle.get());
+}
+
+Status remove_file(const fs::path& path) {
+  if (has_nul(path)) return os_failure(EINVAL);
+  if (::unlink(path.c_str()) != 0) return last_os_failure();
+  return done();
+}
+
+Result<std::vector<std::string>> list_folder(const fs::path& path) {
+  if (has_nul(path)) return os_failure(EINVAL);
+  DIR* folder = ::opendir(path.c_str());
+  if (folder == nullptr) return last_os_failure();
+  std::vector<std::string> names;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(folder);
+    if (entry == nullptr) {
+      const int error_number = errno;
+      ::closedir(folder);
+      if (error_number != 0) return os_failure(error_number);
+      return names;
+    }
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+}
+
+std::optional<fs::path> config_folder() { return non_empty(g_get_user_config_dir()); }
+
+std::optional<fs::path> data_folder() { return non_empty(g_get_user_data_dir()); }
+
+std::optional<fs::path> cache_folder() { return non_empty(g_get_user_cache_dir()); }
+
+std::optional<fs::path> documents_folder() {
+  if (auto documents = non_empty(g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS))) {
+    return documents;
+  }
+  if (auto home = home_folder()) return *home / "Documents";
+  return std::nullopt;
+}
+
+std::string file_uri(const fs::path& path) {
+  GObjectPtr<GFile> file(g_file_new_for_path(path.c_str()));
+  GCharPtr uri(g_file_get_uri(file.get()));
+  return uri.get();
+}
+
+Status open_with_default_handler(const std::string& uri) {
+  GErrorPtr error;
+  if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, error.out())) {
+    return fail(error ? error->message : "The default handler could not be started.");
+  }
+  return done();
+}
+
+}  // namespace dovrel::platform

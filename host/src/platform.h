@@ -1,0 +1,72 @@
+// The operating-system seam: every call into the file system, the user's
+// folders and the desktop's default handlers goes through here, and every
+// failure comes back as "<description> (os error N)".
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "result.h"
+
+namespace dovrel::platform {
+
+namespace fs = std::filesystem;
+
+// "<description> (os error N)" for an errno value.
+std::string os_error_text(int error_number);
+
+// What a path names, links followed. `missing` also covers a path whose
+// attributes cannot be read at all.
+enum class FileKind { missing, file, folder, other };
+FileKind file_kind(const fs::path& path);
+
+// Creates the folder and every missing parent; an existing folder is fine.
+Status create_folders(const fs::path& path);
+
+// The whole file as bytes.
+Result<std::string> read_file(const fs::path& path);
+
+// Creates or empties the file, writes the bytes and flushes them to the
+// device before closing, so that a later rename never exposes a short file.
+Status write_file_synced(const fs::path& path, std::string_view bytes);
+
+// Puts `replacement` in place of the existing `target`. The target always
+// holds either its old or its new contents; while the swap runs the old
+// contents are also reachable under `backup`, which is removed afterwards
+// unless `keep_backup` is set. On failure the target keeps its old contents
+// and `replacement` stays where it is.
+Status replace_file(const fs::path& replacement, const fs::path& target, const fs::path& backup,
+                    bool keep_backup);
+
+// Renames `from` to `to`, replacing a file that exists there.
+Status move_file(const fs::path& from, const fs::path& to);
+
+// Flushes a folder's entries (a rename done in it) to the device. Best effort:
+// some file systems refuse to flush folders.
+void sync_folder(const fs::path& path);
+
+// Deletes one file (never a folder).
+Status remove_file(const fs::path& path);
+
+// The names of a folder's entries, one level, without "." and "..".
+Result<std::vector<std::string>> list_folder(const fs::path& path);
+
+// The user's configuration, data and cache folders (XDG base directories)
+// and documents folder (XDG user dirs, else $HOME/Documents); empty when the
+// system cannot name them.
+std::optional<fs::path> config_folder();
+std::optional<fs::path> data_folder();
+std::optional<fs::path> cache_folder();
+std::optional<fs::path> documents_folder();
+
+// The "file://" URI of an absolute path.
+std::string file_uri(const fs::path& path);
+
+// Hands a URI to the desktop's default handler for it, as one argument that
+// no shell reads. Does not wait for the handler.
+Status open_with_default_handler(const std::string& uri);
+
+}  // namespace dovrel::platform

@@ -1,0 +1,257 @@
+#include "commands.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <vector>
+
+#include "temp_folder.h"
+
+namespace dovrel {
+namespace {
+
+using testing::file_bytes;
+using testing::names_in;
+using testing::put_file;
+using testing::TempFolder;
+
+// Dialogs that answer from a list, and remember what they were asked.
+class FakeDialogs : public Dialogs {
+ public:
+  std::deque<DialogAnswer> answers;
+  std::vector<std::string> asked;
+
+  DialogAnswer pick_folder() override { return next("folder"); }
+  DialogAnswer pick_save_file(std::string_view default_name) override {
+    return next("save " + std::string(default_name));
+  }
+  DialogAnswer pick_open_file() override { return next("open"); }
+
+ private:
+  DialogAnswer next(std::string question) {
+    asked.push_back(std::move(question));
+    if (answers.empty()) return std::optional<fs::path>();
+    DialogAnswer answer = std::move(answers.front());
+    answers.pop_front();
+    return answer;
+  }
+};
+
+DialogAnswer chose(const fs::path& path) { return std::optional<fs::path>(path); }
+
+class Commands : public ::testing::Test {
+ protected:
+  Commands() {
+    HostServices services;
+    services.config_folder = [this] { return std::optional<fs::path>(temp / "config"); };
+    services.documents_folder = [this] { return std::optional<fs::path>(temp / "Documents"); };
+    services.open_uri = [this](const std::string& uri) {
+      opened.push_back(uri);
+      return done();
+    };
+    services.dialogs = &dialogs;
+    add_commands(bridge, services);
+  }
+
+  // Calls a command the way the page does and answers what the page sees.
+  Result<json> call(const std::string& command, json arguments = json::object()) {
+    std::optional<Result<json>> answer;
+    bridge.post({{"command", command}, {"args", std::move(arguments)}},
+                [&](Result<json> result) { answer = std::move(result); });
+    EXPECT_TRUE(answer.has_value());
+    return answer ? *answer : Result<json>(fail("no answer"));
+  }
+
+  TempFolder temp;
+  FakeDialogs dialogs;
+  std::vector<std::string> opened;
+  Bridge bridge;
+};
+
+TEST_F(Commands, Settings) {
+  EXPECT_EQ(call("load_settings").value(), (json{{"dataDir", nullptr}}));
+  EXPECT_EQ(call("save_settings", {{"dataDir", "/j"}}).value(), nullptr);
+  EXPECT_EQ(call("load_settings").value(), (json{{"dataDir", "/j"}}));
+  EXPECT_EQ(file_bytes(temp / "config/app.dovrel.journal/settings.json"),
+            "{\n  \"dataDir\": \"/j\"\n}");
+  EXPECT_EQ(call("save_settings", {{"dataDir", nullptr}}).value(), nullptr);
+  EXPECT_EQ(call("load_settings").value(), (json{{"dataDir", nullptr}}));
+  put_file(temp / "config/app.dovrel.journal/settings.json", "{\"dataDir\": 3}");
+  EXPECT_EQ(call("load_settings").error(),
+            "parse error at line 1, column 13: \"dataDir\" must be text or null, not a number");
+}
+
+TEST_F(Commands, Folders) {
+  const std::string documents = (temp / "Documents/Dovrel").string();
+  EXPECT_EQ(call("default_data_dir").value(), documents);
+  EXPECT_FALSE(fs::exists(temp / "Documents"));
+  EXPECT_EQ(call("open_data_dir", {{"path", " " + documents + " "}}).value(), nullptr);
+  EXPECT_TRUE(fs::is_directory(documents));
+  EXPECT_EQ(opened, std::vector<std::string>{"file://" + documents});
+  EXPECT_EQ(call("open_data_dir", {{"path", "  "}}).error(), "Invalid folder.");
+}
+
+TEST_F(Commands, JournalFolder) {
+  const std::string root = (temp / "journal").string();
+  EXPECT_EQ(call("read_tree", {{"root", root}}).value(),
+            (json{{"files", json::object()}, {"missing", true}}));
+  EXPECT_EQ(call("write_files", {{"root", root},
+                                 {"files", {{"journals\\2024-05-01.md", "day \xE2\x80\x94 1"},
+                                            {"dovrel.json", "{}"}}}})
+                .value(),
+            nullptr);
+  EXPECT_EQ(call("read_tree", {{"root", root}}).value(),
+            (json{{"files", {{"journals/2024-05-01.md", "day \xE2\x80\x94 1"}, {"dovrel.json", "{}"}}},
+                  {"missing", false}}));
+  EXPECT_EQ(call("write_files", {{"root", root}, {"files", {{"../x.md", "x"}}}}).error(),
+            "Invalid journal path.");
+  EXPECT_EQ(call("remove_files", {{"root", root}, {"paths", {"dovrel.json", "journals/none.md"}}})
+                .value(),
+            nullptr);
+  EXPECT_EQ(names_in(root), std::vector<std::string>{"journals"});
+  EXPECT_EQ(call("remove_files", {{"root", root}, {"paths", {"journals/a/b.md"}}}).error(),
+            "Invalid journal path.");
+}
+
+TEST_F(Commands, DialogsAnswerThePathOrNull) {
+  dialogs.answers = {chose("/home/a/journal"), std::optional<fs::path>(),
+                     chose("/home/a/export.md"), std::optional<fs::path>(),
+                     chose("/home/caf\xE9.md"), fail("dialog broke")};
+  EXPECT_EQ(call("pick_folder").value(), "/home/a/journal");
+  EXPECT_EQ(call("pick_folder").value(), nullptr);
+  EXPECT_EQ(call("pick_save_file", {{"defaultName", "dovrel-2024-05-01.md"}}).value(),
+            "/home/a/export.md");
+  EXPECT_EQ(call("pick_save_file", {{"defaultName", "x.md"}}).value(), nullptr);
+  EXPECT_EQ(call("pick_open_file").value(), "/home/caf\xEF\xBF\xBD.md");
+  EXPECT_EQ(call("pick_open_file").error(), "dialog broke");
+  const std::vector<std::string> asked = {"folder", "folder", "save dovrel-2024-05-01.md",
+                                          "save x.md", "open", "open"};
+  EXPECT_EQ(dialogs.asked, asked);
+}
+
+TEST_F(Commands, TextFilesOnlyAtTheLastChosenPath) {
+  const fs::path chosen = temp / "out/export.md";
+  const fs::path other = temp / "other.md";
+  put_file(other, "not chosen");
+
+  EXPECT_EQ(call("write_text_file", {{"path", chosen.string()}, {"contents", "x"}}).error(),
+            "Only the file chosen in the save dialog can be written.");
+  dialogs.answers = {chose(chosen)};
+  ASSERT_EQ(call("pick_save_file", {{"defaultName", "export.md"}}).value(), chosen.string());
+  EXPECT_EQ(call("write_text_file", {{"path", other.string()}, {"contents", "x"}}).error(),
+            "Only the file chosen in the save dialog can be written.");
+  EXPECT_EQ(file_bytes(other), "not chosen");
+  EXPECT_EQ(call("write_text_file", {{"path", chosen.string()}, {"contents", "a\r\nb"}}).value(),
+            nullptr);
+  EXPECT_EQ(call("write_text_file", {{"path", chosen.string()}, {"contents", "replaced"}}).value(),
+            nullptr);
+  EXPECT_EQ(names_in(chosen.parent_path()), std::vector<std::string>{"export.md"});
+  EXPECT_EQ(file_bytes(chosen), "replaced");
+
+  // Reading: only the open dialog's answer counts, not the save dialog's.
+  EXPECT_EQ(call("read_text_file", {{"path", chosen.string()}}).error(),
+            "Only the file chosen in the open dialog can be read.");
+  put_file(chosen, "\xEF\xBB\xBFline\r\nend");
+  dialogs.answers = {chose(chosen)};
+  ASSERT_EQ(call("pick_open_file").value(), chosen.string());
+  EXPECT_EQ(call("read_text_file", {{"path", other.string()}}).error(),
+            "Only the file chosen in the open dialog can be read.");
+  EXPECT_EQ(call("read_text_file", {{"path", chosen.string()}}).value(),
+            "\xEF\xBB\xBFline\r\nend");
+  put_file(chosen, "caf\xE9");
+  EXPECT_EQ(call("read_text_file", {{"path", chosen.string()}}).error(),
+            "stream did not contain valid UTF-8");
+  fs::remove(chosen);
+  EXPECT_EQ(call("read_text_file", {{"path", chosen.string()}}).error(),
+            "No such file or directory (os error 2)");
+
+  // A cancelled dialog allows nothing any more.
+  ASSERT_EQ(call("pick_open_file").value(), nullptr);
+  EXPECT_EQ(call("read_text_file", {{"path", chosen.string()}}).error(),
+            "Only the file chosen in the open dialog can be read.");
+}
+
+TEST_F(Commands, TextFilesFollowTheChosenNameWhenItIsNotUtf8) {
+  const fs::path chosen = temp / "caf\xE9.md";
+  dialogs.answers = {chose(chosen), chose(chosen)};
+  const json shown = call("pick_save_file", {{"defaultName", "x.md"}}).value();
+  EXPECT_EQ(call("write_text_file", {{"path", shown}, {"contents", "text"}}).value(), nullptr);
+  EXPECT_EQ(file_bytes(chosen), "text");
+  ASSERT_EQ(call("pick_open_file").value(), shown);
+  EXPECT_EQ(call("read_text_file", {{"path", shown}}).value(), "text");
+}
+
+TEST_F(Commands, OpenUrl) {
+  EXPECT_EQ(call("open_url", {{"url", " https://example.org/?a=1&b=2|c "}}).value(), nullptr);
+  EXPECT_EQ(call("open_url", {{"url", "file:///etc"}}).error(), "Invalid url.");
+  EXPECT_EQ(opened, std::vector<std::string>{"https://example.org/?a=1&b=2|c"});
+}
+
+// Every command refuses a missing or wrongly typed argument, and then does
+// nothing: no dialog, no opened link, no file.
+struct ArgumentCase {
+  std::string command;
+  json arguments;
+  std::string error;
+};
+
+void PrintTo(const ArgumentCase& c, std::ostream* out) {
+  *out << c.command << ' ' << c.arguments.dump();
+}
+
+class CommandArguments : public Commands, public ::testing::WithParamInterface<ArgumentCase> {};
+
+TEST_P(CommandArguments, AreCheckedBeforeTheCommandRuns) {
+  const ArgumentCase& c = GetParam();
+  auto result = call(c.command, c.arguments);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error(), c.error);
+  EXPECT_TRUE(dialogs.asked.empty());
+  EXPECT_TRUE(opened.empty());
+  EXPECT_TRUE(names_in(temp.path()).empty());
+}
+
+std::string needs(const std::string& command, const std::string& argument) {
+  return "The command \"" + command + "\" needs the argument \"" + argument + "\".";
+}
+
+std::string must(const std::string& command, const std::string& argument, const std::string& type) {
+  return "The argument \"" + argument + "\" of \"" + command + "\" must be " + type + ".";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryCommand, CommandArguments,
+    ::testing::Values(
+        ArgumentCase{"save_settings", json::object(), needs("save_settings", "dataDir")},
+        ArgumentCase{"save_settings", {{"dataDir", 1}}, must("save_settings", "dataDir", "text or null")},
+        ArgumentCase{"open_data_dir", json::object(), needs("open_data_dir", "path")},
+        ArgumentCase{"open_data_dir", {{"path", nullptr}}, must("open_data_dir", "path", "text")},
+        ArgumentCase{"read_tree", {{"dir", "/x"}}, needs("read_tree", "root")},
+        ArgumentCase{"read_tree", {{"root", {"/x"}}}, must("read_tree", "root", "text")},
+        ArgumentCase{"write_files", {{"files", json::object()}}, needs("write_files", "root")},
+        ArgumentCase{"write_files", {{"root", "/x"}}, needs("write_files", "files")},
+        ArgumentCase{"write_files", {{"root", "/x"}, {"files", {{"dovrel.json", nullptr}}}},
+                     must("write_files", "files", "an object of texts")},
+        ArgumentCase{"remove_files", {{"root", "/x"}}, needs("remove_files", "paths")},
+        ArgumentCase{"remove_files", {{"root", "/x"}, {"paths", {{"a", "b"}}}},
+                     must("remove_files", "paths", "an array of texts")},
+        ArgumentCase{"pick_save_file", json::object(), needs("pick_save_file", "defaultName")},
+        ArgumentCase{"pick_save_file", {{"defaultName", false}},
+                     must("pick_save_file", "defaultName", "text")},
+        ArgumentCase{"write_text_file", {{"path", "/x.md"}}, needs("write_text_file", "contents")},
+        ArgumentCase{"write_text_file", {{"contents", "x"}}, needs("write_text_file", "path")},
+        ArgumentCase{"write_text_file", {{"path", "/x.md"}, {"contents", 1}},
+                     must("write_text_file", "contents", "text")},
+        ArgumentCase{"read_text_file", json::object(), needs("read_text_file", "path")},
+        ArgumentCase{"open_url", json::object(), needs("open_url", "url")},
+        ArgumentCase{"open_url", {{"url", {{"href", "https://x"}}}}, must("open_url", "url", "text")},
+        ArgumentCase{"load_settings", json::array(),
+                     "The arguments of \"load_settings\" must be an object."},
+        ArgumentCase{"pick_folder", "x", "The arguments of \"pick_folder\" must be an object."},
+        ArgumentCase{"pick_open_file", 1, "The arguments of \"pick_open_file\" must be an object."},
+        ArgumentCase{"default_data_dir", true,
+                     "The arguments of \"default_data_dir\" must be an object."},
+        ArgumentCase{"read_dir", json::object(), "Unknown command \"read_dir\"."}));
+
+}  // namespace
+}  // namespace dovrel
