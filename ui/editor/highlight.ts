@@ -72,11 +72,24 @@ export function highlightSegments(
   return trigger === null ? segments : segments.sort((a, b) => a.start - b.start || a.end - b.end);
 }
 
+/** The class names of styled runs by kind, then locked, then editing; made once. */
+const CLASS_NAMES: Record<SegmentKind, readonly (readonly string[])[]> = {
+  token: [
+    ['token', 'token editing'],
+    ['token locked', 'token locked editing'],
+  ],
+  clip: [
+    ['clip', 'clip editing'],
+    ['clip locked', 'clip locked editing'],
+  ],
+  pending: [
+    ['pending', 'pending editing'],
+    ['pending locked', 'pending locked editing'],
+  ],
+};
+
 function segmentClass(segment: HighlightSegment): string {
-  let name: string = segment.kind;
-  if (segment.locked) name += ' locked';
-  if (segment.editing) name += ' editing';
-  return name;
+  return CLASS_NAMES[segment.kind][segment.locked ? 1 : 0]![segment.editing ? 1 : 0]!;
 }
 
 /**

@@ -1,3 +1,4 @@
+import fc from 'fast-check';
 import { describe, expect, test } from 'vitest';
 import { findClips, type Clip } from '../../model/clips';
 import {
@@ -86,6 +87,48 @@ describe('lockedClipsIntact', () => {
     const both = clips(old);
     expect(lockedClipsIntact(old, '/idea a\n', clips('/idea a\n'), both)).toBe(false);
     expect(lockedClipsIntact(old, '/idea a\n', clips('/idea a\n'), both.slice(0, 1))).toBe(true);
+  });
+
+  test('agrees with comparing every clip source, for any edit and any locked clips', () => {
+    /** The rule written out plainly: every locked source must be matched by its own new clip. */
+    const reference = (oldText: string, newText: string, locked: readonly Clip[]): boolean => {
+      const sources = clips(newText).map((c) => newText.slice(c.tokenStart, c.contentEnd));
+      return locked.every((c) => {
+        const index = sources.indexOf(oldText.slice(c.tokenStart, c.contentEnd));
+        if (index === -1) return false;
+        sources.splice(index, 1);
+        return true;
+      });
+    };
+    const line = fc.constantFrom(
+      '',
+      '  ',
+      '/idea a',
+      '/idea a',
+      '  b',
+      '/work c',
+      'text',
+      ' /idea',
+    );
+    const piece = fc.constantFrom('', ' ', '\n', '/', 'a', '\n\n', '/idea a\n');
+    fc.assert(
+      fc.property(
+        fc.array(line, { maxLength: 20 }).map((lines) => lines.join('\n')),
+        fc.nat(),
+        fc.nat(3),
+        piece,
+        fc.nat(),
+        (oldText, at, removed, inserted, mask) => {
+          const start = at % (oldText.length + 1);
+          const newText = oldText.slice(0, start) + inserted + oldText.slice(start + removed);
+          const locked = clips(oldText).filter((_, i) => (mask >> i) & 1);
+          expect(lockedClipsIntact(oldText, newText, clips(newText), locked)).toBe(
+            reference(oldText, newText, locked),
+          );
+        },
+      ),
+      { numRuns: 2000 },
+    );
   });
 
   test('any change passes without locked clips', () => {

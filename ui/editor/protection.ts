@@ -1,4 +1,5 @@
 import { isInClip, type Clip } from '../../model/clips';
+import { lowerBound, textChange } from './textChange';
 
 /** The kinds of edit that remove the character before an empty selection. */
 const BACKWARD_KINDS: ReadonlySet<string> = new Set([
@@ -62,6 +63,48 @@ export function lockedClipsIntact(
   locked: readonly Clip[],
 ): boolean {
   if (locked.length === 0) return true;
+  return (
+    untouchedByChange(oldText, newText, newClips, locked) ||
+    sourcesSurvive(oldText, newText, newClips, locked)
+  );
+}
+
+/**
+ * Whether every locked clip lies wholly outside the changed stretch and is found again, source
+ * for source, at its moved place in the new text. Each then has its own new clip, so the change
+ * keeps them all; when this cannot tell, the full comparison decides.
+ */
+function untouchedByChange(
+  oldText: string,
+  newText: string,
+  newClips: readonly Clip[],
+  locked: readonly Clip[],
+): boolean {
+  const { prefix, suffix } = textChange(oldText, newText);
+  const unchangedEnd = oldText.length - suffix;
+  const delta = newText.length - oldText.length;
+  return locked.every((clip) => {
+    let moved: number;
+    if (clip.contentEnd < prefix) moved = clip.tokenStart;
+    else if (clip.tokenStart >= unchangedEnd) moved = clip.tokenStart + delta;
+    else return false;
+    const found = newClips[lowerBound(newClips, moved, (c) => c.tokenStart)];
+    if (found === undefined || found.tokenStart !== moved) return false;
+    const length = clip.contentEnd - clip.tokenStart;
+    return (
+      found.contentEnd - found.tokenStart === length &&
+      newText.startsWith(oldText.slice(clip.tokenStart, clip.contentEnd), moved)
+    );
+  });
+}
+
+/** The full comparison: the sources of the new clips, as a multiset, hold every locked one. */
+function sourcesSurvive(
+  oldText: string,
+  newText: string,
+  newClips: readonly Clip[],
+  locked: readonly Clip[],
+): boolean {
   const sources = new Map<string, number>();
   for (const clip of newClips) {
     const source = newText.slice(clip.tokenStart, clip.contentEnd);

@@ -1,0 +1,51 @@
+// The typing benchmark's page: the journal editor of one long day, owned the way the shell owns
+// it (every change handed back at once), or a bare text area holding the same text. The page
+// records, for every key press, the time from the key event to the end of the next frame.
+import { useState } from 'react';
+import { createRoot } from 'react-dom/client';
+import '../ui/theme/index';
+import { JournalEditor } from '../ui/editor/JournalEditor';
+import { typingDay } from './typingDay';
+import { watchKeyToFrame } from './typingKeyToFrame';
+
+const day = typingDay();
+const mode = new URLSearchParams(location.search).get('mode') ?? 'editor';
+
+function EditorDay() {
+  const [text, setText] = useState(day.text);
+  return (
+    <JournalEditor
+      date={day.date}
+      value={text}
+      files={day.keywords}
+      filed={day.filed}
+      onChange={setText}
+      onActivate={() => undefined}
+    />
+  );
+}
+
+function BareDay() {
+  return (
+    <div className="editor">
+      <textarea
+        className="editor-face"
+        defaultValue={day.text}
+        spellCheck={false}
+        style={{ color: 'inherit' }}
+      />
+    </div>
+  );
+}
+
+function Page() {
+  return (
+    <div style={{ display: 'flex', justifyContent: 'center', height: '100vh' }}>
+      <main className="desk">{mode === 'bare' ? <BareDay /> : <EditorDay />}</main>
+    </div>
+  );
+}
+
+const root = document.getElementById('root');
+if (root !== null) createRoot(root).render(<Page />);
+watchKeyToFrame();
