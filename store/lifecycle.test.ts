@@ -329,6 +329,18 @@ describe('a folder left unread at start', () => {
     expect(host.filesOf(HOME)).toEqual(filesOf(SAMPLE));
     expect(store.isHoldingWrites()).toBe(!switched);
   });
+
+  it('Change folder to the same folder, readable now, loads it', async () => {
+    const ctx = await unreadStart(false);
+    const { store, host } = ctx;
+    host.unreadable.delete(HOME);
+    host.dialogAnswers.pickFolder.push(`${HOME}/`);
+    await changeFolder(ctx);
+    expect(store.getUi()).toMatchObject({ dataDir: HOME, persistError: null });
+    expect(store.getState()).toEqual(SAMPLE);
+    await typeAndWait(ctx);
+    expect(host.filesOf(HOME)).toMatchObject({ 'journals/2024-07-01.md': 'typed later\n' });
+  });
 });
 
 describe('changeFolder', () => {
@@ -506,6 +518,21 @@ describe('changeFolder', () => {
     expect(host.filesOf(OTHER)).toMatchObject({
       'journals/2024-07-01.md': 'typed while the picker is open\n',
     });
+  });
+
+  it('ignores a second Change folder while the first is under way', async () => {
+    const ctx = await started();
+    const { store, host } = ctx;
+    host.addFolder(OTHER, {});
+    host.dialogAnswers.pickFolder.push(OTHER, HOME);
+    const pick = host.hold('pickFolder');
+    const first = changeFolder(ctx);
+    await pick.reached;
+    await changeFolder(ctx);
+    pick.release();
+    await first;
+    expect(host.commandNames().filter((name) => name === 'pick_folder')).toHaveLength(1);
+    expect(store.getDataDir()).toBe(OTHER);
   });
 });
 

@@ -130,7 +130,20 @@ export async function openFolder({ store, host }: FolderContext): Promise<void> 
  */
 export async function changeFolder(context: FolderContext): Promise<void> {
   const { store, host } = context;
-  if (host === null) return;
+  if (host === null || switching.has(store)) return;
+  switching.add(store);
+  try {
+    await switchFolder(store, host);
+  } finally {
+    switching.delete(store);
+  }
+}
+
+// Stores with a folder switch under way. A second switch started meanwhile (a double click)
+// would end the first one's pause in the middle of it, so it is ignored.
+const switching = new WeakSet<JournalStore>();
+
+async function switchFolder(store: JournalStore, host: HostCommands): Promise<void> {
   let picked: string | null;
   try {
     picked = await host.pickFolder();

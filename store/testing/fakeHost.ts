@@ -68,9 +68,9 @@ export interface FakeHost extends HostCommands {
   settings: HostSettings;
   /** What `default_data_dir` answers. */
   defaultDir: string;
-  /** Existing folders by absolute path, each with its journal files (and any other files). */
+  /** Existing folders by absolute path without a trailing separator, each with its journal files (and any other files). */
   readonly folders: Map<string, Map<string, string>>;
-  /** Folders that exist but whose reading fails. */
+  /** Folders (without a trailing separator) that exist but cannot be read or written. */
   readonly unreadable: Set<string>;
   /** Single text files by absolute path, for the text file commands. */
   readonly textFiles: Map<string, string>;
@@ -92,6 +92,11 @@ export interface FakeHost extends HostCommands {
   filesOf(root: string): Record<string, string> | undefined;
   /** Makes a folder with the given files. */
   addFolder(root: string, files?: Record<string, string>): void;
+}
+
+/** A folder path as the fake's maps hold it: a trailing separator names the same folder. */
+function folderKey(root: string): string {
+  return root.replace(/[\\/]+$/, '');
 }
 
 /** A plain failure text of the kind the host reports for a system error. */
@@ -126,10 +131,10 @@ export function createFakeHost(): FakeHost {
   }
 
   function folder(root: string): Map<string, string> {
-    let files = fake.folders.get(root);
+    let files = fake.folders.get(folderKey(root));
     if (files === undefined) {
       files = new Map();
-      fake.folders.set(root, files);
+      fake.folders.set(folderKey(root), files);
     }
     return files;
   }
@@ -137,7 +142,7 @@ export function createFakeHost(): FakeHost {
   function checkedRoot(root: string): void {
     // The host reports failures as plain texts.
     // eslint-disable-next-line @typescript-eslint/only-throw-error
-    if (fake.unreadable.has(root)) throw HOST_FAILURE;
+    if (fake.unreadable.has(folderKey(root))) throw HOST_FAILURE;
   }
 
   const fake: FakeHost = {
@@ -165,7 +170,7 @@ export function createFakeHost(): FakeHost {
     readTree: (root) =>
       run('readTree', { root }, (): HostTree => {
         checkedRoot(root);
-        const files = fake.folders.get(root);
+        const files = fake.folders.get(folderKey(root));
         if (files === undefined) return { files: {}, missing: true };
         return { files: Object.fromEntries(files), missing: false };
       }),
@@ -179,7 +184,7 @@ export function createFakeHost(): FakeHost {
     removeFiles: (root, paths) =>
       run('removeFiles', { root, paths: [...paths] }, () => {
         checkedRoot(root);
-        const target = fake.folders.get(root);
+        const target = fake.folders.get(folderKey(root));
         for (const path of paths) target?.delete(path);
         return null;
       }),
@@ -222,11 +227,11 @@ export function createFakeHost(): FakeHost {
     },
     commandNames: () => fake.calls.map((call) => call.command),
     filesOf(root) {
-      const files = fake.folders.get(root);
+      const files = fake.folders.get(folderKey(root));
       return files === undefined ? undefined : Object.fromEntries(files);
     },
     addFolder(root, files = {}) {
-      fake.folders.set(root, new Map(Object.entries(files)));
+      fake.folders.set(folderKey(root), new Map(Object.entries(files)));
     },
   };
 
