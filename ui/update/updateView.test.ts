@@ -1,0 +1,168 @@
+import { createElement } from 'react';
+import { renderToStaticMarkup } from 'react-dom/server';
+import { describe, expect, it } from 'vitest';
+import { UpdateBanner } from './UpdateBanner';
+import { UpdateRail } from './UpdateRail';
+import {
+  bannerView,
+  downloadLabel,
+  downloadPercent,
+  railView,
+  type UpdateView,
+} from './updateView';
+import type { UpdateStatus } from './updateStatus';
+import type { UpdateInterface } from './useUpdateInterface';
+
+describe('downloadPercent', () => {
+  it.each([
+    { received: 0, total: null, percent: null },
+    { received: 10, total: 0, percent: null },
+    { received: 10, total: -4, percent: null },
+    { received: 0, total: 100, percent: 0 },
+    { received: 1, total: 200, percent: 1 }, // 0.5 rounds up
+    { received: 1, total: 8, percent: 13 }, // 12.5 rounds up
+    { received: 1, total: 3, percent: 33 },
+    { received: 2, total: 3, percent: 67 },
+    { received: 994, total: 1000, percent: 99 },
+    { received: 995, total: 1000, percent: 100 },
+    { received: 145, total: 1000, percent: 15 }, // 14.5, which r/t*100 computes as 14.499…
+    { received: 1500, total: 1000, percent: 100 },
+  ])('$received of $total bytes → $percent', ({ received, total, percent }) => {
+    expect(downloadPercent(received, total)).toBe(percent);
+  });
+
+  it('labels a download with its percent only when the length is known', () => {
+    expect(downloadLabel(5, null)).toBe('Downloading Update…');
+    expect(downloadLabel(5, 0)).toBe('Downloading Update…');
+    expect(downloadLabel(1, 8)).toBe('Downloading Update… 13%');
+    expect(downloadLabel(9000, 1000)).toBe('Downloading Update… 100%');
+  });
+});
+
+describe('views of each status', () => {
+  const ready: UpdateView = {
+    label: 'Restart to Update',
+    action: 'install',
+    primary: true,
+    detail: 'Version 0.2.0 is ready.',
+  };
+  // 'same': the banner shows what the rail shows.
+  const rows: readonly {
+    readonly status: UpdateStatus;
+    readonly rail: UpdateView;
+    readonly banner: UpdateView | null | 'same';
+  }[] = [
+    {
+      status: { kind: 'idle' },
+      rail: { label: 'Check for Updates', action: 'check', primary: false, detail: null },
+      banner: null,
+    },
+    {
+      status: { kind: 'checking' },
+      rail: { label: 'Checking for Updates…', action: null, primary: false, detail: null },
+      banner: null,
+    },
+    {
+      status: { kind: 'current' },
+      rail: {
+        label: 'Check for Updates',
+        action: 'check',
+        primary: false,
+        detail: 'No updates available.',
+      },
+      banner: null,
+    },
+    {
+      status: { kind: 'downloading', version: '0.2.0', received: 50, total: 200 },
+      rail: {
+        label: 'Downloading Update… 25%',
+        action: null,
+        primary: false,
+        detail: 'Version 0.2.0',
+      },
+      banner: 'same',
+    },
+    { status: { kind: 'ready', version: '0.2.0' }, rail: ready, banner: 'same' },
+    {
+      status: { kind: 'restarting', version: '0.2.0' },
+      rail: {
+        label: 'Updating…',
+        action: null,
+        primary: true,
+        detail: 'Installing version 0.2.0.',
+      },
+      banner: 'same',
+    },
+    {
+      status: { kind: 'error', message: 'Could not install the update.', retry: 'install' },
+      rail: {
+        label: 'Try again',
+        action: 'install',
+        primary: false,
+        detail: 'Could not install the update.',
+      },
+      banner: 'same',
+    },
+  ];
+  const cases = rows.map((c) => ({ ...c, banner: c.banner === 'same' ? c.rail : c.banner }));
+
+  it.each(cases)('$status.kind', ({ status, rail, banner }) => {
+    expect(railView(status)).toEqual(rail);
+    expect(bannerView(status)).toEqual(banner);
+  });
+});
+
+describe('UpdateBanner and UpdateRail', () => {
+  const draw = (status: UpdateStatus, visible = true) => {
+    const update: UpdateInterface = {
+      visible,
+      status,
+      checkNow: () => undefined,
+      installNow: () => undefined,
+    };
+    return {
+      banner: renderToStaticMarkup(createElement(UpdateBanner, { update })),
+      rail: renderToStaticMarkup(createElement(UpdateRail, { update })),
+    };
+  };
+
+  it('draws nothing without the host', () => {
+    expect(draw({ kind: 'ready', version: '0.2.0' }, false)).toEqual({ banner: '', rail: '' });
+  });
+
+  const drawings: readonly { status: UpdateStatus; banner: string; rail: string }[] = [
+    {
+      status: { kind: 'idle' },
+      banner: '',
+      rail: '<div class="rail-update"><button type="button" class="ghost">Check for Updates</button></div>',
+    },
+    {
+      status: { kind: 'current' },
+      banner: '',
+      rail:
+        '<div class="rail-update"><p class="rail-empty">No updates available.</p>' +
+        '<button type="button" class="ghost">Check for Updates</button></div>',
+    },
+    {
+      status: { kind: 'downloading', version: '0.2.0', received: 1, total: null },
+      banner:
+        '<div class="update-banner" role="status"><p>Version 0.2.0</p>' +
+        '<p class="update-progress">Downloading Update…</p></div>',
+      rail:
+        '<div class="rail-update"><p class="rail-empty">Version 0.2.0</p>' +
+        '<p class="rail-empty">Downloading Update…</p></div>',
+    },
+    {
+      status: { kind: 'ready', version: '0.2.0' },
+      banner:
+        '<div class="update-banner ready" role="status"><p>Version 0.2.0 is ready.</p>' +
+        '<button type="button" class="ghost update-go">Restart to Update</button></div>',
+      rail:
+        '<div class="rail-update ready"><p class="rail-empty">Version 0.2.0 is ready.</p>' +
+        '<button type="button" class="ghost update-go">Restart to Update</button></div>',
+    },
+  ];
+  it.each(drawings)('draws $status.kind', ({ status, banner, rail }) => {
+    expect(draw(status)).toEqual({ banner, rail });
+  });
+});
