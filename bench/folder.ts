@@ -2,14 +2,14 @@
  * Speed of the folder and Markdown formats on a ten-year journal: 3,650 days, 50 notebooks and
  * several thousand filed keys. Prints median and 99th percentile of
  * - `stateToFiles` + `diffFiles` after one changed day (the write-behind's work per save),
- * - `stateToFiles` alone,
+ * - `stateToFiles` alone, and `filesToState` of the whole folder (the start-up load),
  * - the export (`journalToMarkdown`) and the import (`markdownToState`) of the whole journal.
  * Run with `npx tsx bench/folder.ts`.
  */
 import { availableParallelism, loadavg } from 'node:os';
 import { closedClips, makeFiledKey } from '../model/clips';
 import { applyJournal, emptyState, type JournalState } from '../model/state';
-import { diffFiles, stateToFiles } from '../store/folder';
+import { diffFiles, filesToState, stateToFiles } from '../store/folder';
 import { journalToMarkdown, markdownToState } from '../store/markdown';
 
 const DAYS = 3650;
@@ -138,6 +138,15 @@ measure(
   100,
   typedInto,
   (next) => Object.keys(stateToFiles(next)).length,
+);
+const folder = stateToFiles(journal);
+measure(
+  'filesToState, whole folder',
+  30,
+  () => folder,
+  (files) => {
+    return Object.keys(filesToState(files).state.journals).length;
+  },
 );
 measure(
   'export (journalToMarkdown)',

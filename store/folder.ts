@@ -13,6 +13,7 @@ import {
   parseState,
   type JournalState,
 } from '../model/state';
+import { textMapFromEntries } from '../model/textMap';
 
 /** The folder of day files, directly inside the journal folder. */
 export const JOURNALS_DIR = 'journals';
@@ -215,16 +216,17 @@ export function filesToState(files: FolderFiles): FolderState {
     } else setLast(notebooks, found.name, text);
   }
   const content = readSidecar(sidecar);
-  // Through the JSON form, so the state gets exactly the normalisation of any stored journal.
-  const state = parseState(
+  // The state `parseState` makes of the JSON form of these members. Day texts are taken as they
+  // are, which is what it does with them, so only the rest goes through the JSON form.
+  const rest = parseState(
     JSON.stringify({
       version: 2,
-      journals: Object.fromEntries(days),
       keywords: content.keywords,
       notebooks: Object.fromEntries(notebooks),
       filed: content.filed,
     }),
   );
+  const state: JournalState = { ...rest, journals: textMapFromEntries(days) };
   return { sidecar: content.status, state };
 }
 

@@ -10,10 +10,10 @@ import {
   isValidDateKey,
   isValidSlug,
   normalizeSlug,
-  parseState,
   trimText,
   type JournalState,
 } from '../model/state';
+import { textMapFromEntries } from '../model/textMap';
 import { normalizeNewlines } from './folder';
 
 /** The title line of an export, searched for anywhere in a document (one per line). */
@@ -176,15 +176,16 @@ export function markdownToState(text: string): JournalState | null {
   }
   finishEntry();
 
-  const state = parseState(
-    JSON.stringify({
-      version: 2,
-      journals: Object.fromEntries(days),
-      keywords,
-      notebooks: Object.fromEntries(notebooks),
-      filed: [],
-    }),
-  );
+  // Every name gathered above is already what `parseState` would make of it (valid date keys,
+  // normalised slugs, keywords once each), so the state is built directly: the same value as
+  // reading its JSON form, without writing and parsing the whole journal once more.
+  const state: JournalState = {
+    version: 2,
+    journals: textMapFromEntries(days),
+    keywords,
+    notebooks: textMapFromEntries(notebooks),
+    filed: [],
+  };
   const filed: string[] = [];
   for (const [date, dayText] of Object.entries(state.journals)) {
     for (const clip of closedClips(dayText, state.keywords)) {
