@@ -36,6 +36,10 @@ export function KeywordSection({
   const addName = addableName(newText, keywords);
   const renameName = renamableName(renaming, renameText, keywords);
 
+  // A press on a keyword moves an open rename form there: the focus stays put until the form
+  // opens, so the open one is not closed first and the rows do not shift under the pointer.
+  const keepFocus = (event: MouseEvent) => event.preventDefault();
+
   const closeRename = () => {
     setRenaming(null);
     setRenameText('');
@@ -75,6 +79,7 @@ export function KeywordSection({
               <button
                 type="button"
                 className="keyword-slug"
+                onMouseDown={keepFocus}
                 onClick={() => {
                   setRenaming(slug);
                   setRenameText(slug);

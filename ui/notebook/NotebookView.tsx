@@ -1,0 +1,107 @@
+import { useEffect, useLayoutEffect, useMemo, useRef, useState, type ChangeEvent } from 'react';
+import { measureTextWidth } from '../editor/measure';
+import { hitRuns, searchNotebook, stripLogDates, tabText } from './notebookText';
+
+export interface NotebookViewProps {
+  readonly slug: string;
+  readonly value: string;
+  readonly query: string;
+  readonly unlocked: boolean;
+  readonly hideLogDates: boolean;
+  readonly onChange: (text: string) => void;
+  readonly onActivate: () => void;
+}
+
+/**
+ * One keyword's notebook: a text surface, read-only until editing is activated, over a layer
+ * that marks the search hits. Hidden dates, marks and the tab width change only what is shown;
+ * the notebook text itself changes only through typing while unlocked.
+ */
+export function NotebookView(props: NotebookViewProps) {
+  const { slug, value, query, unlocked, onChange, onActivate } = props;
+  const stripping = props.hideLogDates && !unlocked;
+  const shown = useMemo(() => (stripping ? stripLogDates(value) : value), [value, stripping]);
+  const search = useMemo(() => searchNotebook(shown, query), [shown, query]);
+  const hits = search.kind === 'hits' ? search.hits : null;
+
+  const faceRef = useRef<HTMLTextAreaElement>(null);
+  const layerRef = useRef<HTMLDivElement>(null);
+  const [tabWidth, setTabWidth] = useState<number | null>(null);
+
+  // The tab is as wide as a log date prefix, so continuation lines start under their entry's
+  // text; measured again once the fonts have loaded, since the fallback face is narrower.
+  const tab = tabText(value, stripping);
+  const measureTab = useRef<() => void>(() => undefined);
+  measureTab.current = () => {
+    const face = faceRef.current;
+    if (face !== null) setTabWidth(Math.max(1, measureTextWidth(face, tab)));
+  };
+  useLayoutEffect(() => measureTab.current(), [tab]);
+  useEffect(() => {
+    let live = true;
+    void document.fonts?.ready.then(() => {
+      if (live) measureTab.current();
+    });
+    return () => {
+      live = false;
+    };
+  }, []);
+
+  // The layer follows the surface's scrolling, and takes it over before a new set of marks shows.
+  const alignLayer = () => {
+    const face = faceRef.current;
+    const layer = layerRef.current;
+    if (face === null || layer === null) return;
+    layer.scrollTop = face.scrollTop;
+    layer.scrollLeft = face.scrollLeft;
+  };
+  useLayoutEffect(alignLayer, [hits, search, shown]);
+
+  const onText = (event: ChangeEvent<HTMLTextAreaElement>) => {
+    if (!stripping) onChange(event.target.value);
+  };
+
+  const tabSize = tabWidth === null ? undefined : `${tabWidth}px`;
+  const faceClass = hits !== null ? 'notebook-face notebook-face-over' : 'notebook-face';
+
+  return (
+    <div className={hits !== null ? 'notebook-search' : 'notebook-search plain'}>
+      {search.kind === 'empty' && (
+        <p className="notebook-empty" role="status">
+          No matches for “{search.query}”.
+        </p>
+      )}
+      {hits !== null && (
+        <div className="notebook-layer" aria-hidden="true" ref={layerRef}>
+          <pre className="notebook-hits" style={{ tabSize }}>
+            {hitRuns(shown, hits).map((run, index) =>
+              run.hit ? (
+                <mark key={index} className="search-hit">
+                  {run.text}
+                </mark>
+              ) : (
+                run.text
+              ),
+            )}
+            {'\n'}
+          </pre>
+        </div>
+      )}
+      <textarea
+        ref={faceRef}
+        className={faceClass}
+        style={{ tabSize }}
+        value={shown}
+        readOnly={!unlocked}
+        hidden={search.kind === 'empty'}
+        spellCheck={false}
+        autoCorrect="off"
+        autoCapitalize="off"
+        aria-label={unlocked ? `Notebook ${slug}` : `Notebook ${slug} (read only)`}
+        onChange={onText}
+        onClick={onActivate}
+        onScroll={alignLayer}
+      />
+    </div>
+  );
+}
