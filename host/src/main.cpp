@@ -47,8 +47,8 @@ int main(int argc, char** argv) {
 
   g_set_prgname("dovrel");
   g_set_application_name("Dovrel");
-  if (!gtk_init_check(&argc, &argv)) return fail_to_run("cannot open the display");
-
+  // Takes GTK's own options (such as --display) out of the list first.
+  if (!gtk_parse_args(&argc, &argv)) return fail_to_run("unreadable GTK options");
   dovrel::ShellOptions options;
   constexpr std::string_view kDialogScript = "--test-dialogs=";
   for (int i = 1; i < argc; ++i) {
@@ -61,6 +61,7 @@ int main(int argc, char** argv) {
       return fail_to_run("unknown option " + std::string(option) + " (see --help)");
     }
   }
+  if (!gtk_init_check(&argc, &argv)) return fail_to_run("cannot open the display");
 
   auto shell = dovrel::Shell::start(options, dovrel::builtin_assets());
   if (!shell) return fail_to_run(shell.error());

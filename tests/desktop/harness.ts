@@ -1,0 +1,399 @@
+/**
+ * Drives the real desktop program through WebKitWebDriver, for the desktop
+ * test suites (run them under Xvfb: `xvfb-run -a -s "-screen 0 1280x900x24"`).
+ *
+ * `startDesktop` starts WebKitWebDriver on a free port and a session whose
+ * browser is the host binary started with `--automation`, inside a fresh
+ * temporary home: `HOME`, `XDG_CONFIG_HOME`, `XDG_DATA_HOME`,
+ * `XDG_CACHE_HOME` and the documents folder (user-dirs.dirs) all point into
+ * it, so nothing of the machine's own user is read or written. Links and
+ * folders the program hands to the desktop's default handler are recorded
+ * instead of opened (`opened`). Every step has a timeout, and `stop` kills
+ * whatever is left by process id.
+ *
+ * Typical use:
+ *
+ *   const desktop = await startDesktop();
+ *   const outcome = await desktop.invoke('default_data_dir');
+ *   await desktop.stop();
+ */
+import { spawn, spawnSync, type ChildProcess } from 'node:child_process';
+import { existsSync } from 'node:fs';
+import { chmod, mkdir, mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { Capabilities, WebDriver } from 'selenium-webdriver';
+import { Executor, HttpClient } from 'selenium-webdriver/http';
+
+const repository = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+
+/** The host binary under test: `DOVREL_HOST_BINARY`, else the CMake build's. */
+export const hostBinary =
+  process.env.DOVREL_HOST_BINARY ?? path.join(repository, 'build/host/dovrel');
+
+/** The test tool that sends a window manager's close request to a process's windows. */
+export const closeRequestTool =
+  process.env.DOVREL_CLOSE_REQUEST_TOOL ?? path.join(repository, 'build/host/send_close_request');
+
+/** How a bridge call settled, as the page saw it. */
+export type Outcome =
+  | { ok: true; value: unknown }
+  | { ok: false; error: unknown; errorType: string; isErrorObject: boolean };
+
+/** Answers for the scripted file dialogs: a path, or null for a cancelled dialog. */
+export interface DialogAnswers {
+  pick_folder?: string | null;
+  pick_save_file?: string | null;
+  pick_open_file?: string | null;
+}
+
+export interface DesktopOptions {
+  /** Answer the file dialogs from a script (else the real GTK dialogs show). */
+  dialogs?: DialogAnswers;
+  /** More arguments for the host. */
+  args?: string[];
+  /** More environment for the host. */
+  env?: Record<string, string>;
+  /** Milliseconds to wait for the session and the page (default 30000). */
+  startTimeout?: number;
+}
+
+/** The temporary folders of one run. */
+export interface DesktopFolders {
+  /** Everything of the run lies below this folder. */
+  root: string;
+  home: string;
+  config: string;
+  data: string;
+  cache: string;
+  /** The documents folder the host's `default_data_dir` builds on. */
+  documents: string;
+  /** A scratch folder for the test's own files. */
+  work: string;
+}
+
+export interface Desktop {
+  driver: WebDriver;
+  folders: DesktopFolders;
+  /** The host's process id. */
+  hostPid: number;
+  /** Calls a host command through the page's bridge. */
+  invoke(command: string, args?: Record<string, unknown>): Promise<Outcome>;
+  /** Replaces the scripted dialog answers (only with `dialogs` given at start). */
+  setDialogAnswers(answers: DialogAnswers): Promise<void>;
+  /** Every launch of the default handler so far: each one's arguments. */
+  opened(): Promise<string[][]>;
+  /** Waits until at least `count` launches were recorded, and answers them. */
+  waitForOpened(count: number, timeout?: number): Promise<string[][]>;
+  /** Sends the window a close request, as the window manager's close button does. */
+  requestClose(): void;
+  /** The host's exit status once it has ended, or null after `timeout` ms. */
+  waitForExit(timeout?: number): Promise<number | null>;
+  /** Whether the host process still runs. */
+  isRunning(): boolean;
+  /** Ends the session and every process of the run, and removes the folders. */
+  stop(): Promise<void>;
+}
+
+/** Fails with `what` after `ms` milliseconds unless the promise settled first. */
+export async function withTimeout<T>(promise: Promise<T>, ms: number, what: string): Promise<T> {
+  let timer: NodeJS.Timeout | undefined;
+  const timeout = new Promise<never>((_, reject) => {
+    timer = setTimeout(() => reject(new Error(`timed out after ${ms} ms: ${what}`)), ms);
+  });
+  try {
+    return await Promise.race([promise, timeout]);
+  } finally {
+    clearTimeout(timer);
+  }
+}
+
+const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
+
+async function freePort(): Promise<number> {
+  return new Promise((resolve, reject) => {
+    const server = createServer();
+    server.once('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const address = server.address();
+      const port = typeof address === 'object' && address ? address.port : 0;
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+async function waitForDriver(port: number, driver: ChildProcess, timeout: number): Promise<void> {
+  const deadline = Date.now() + timeout;
+  while (Date.now() < deadline) {
+    if (driver.exitCode !== null) throw new Error(`WebKitWebDriver ended (${driver.exitCode})`);
+    try {
+      const response = await fetch(`http://127.0.0.1:${port}/status`);
+      if (response.ok) return;
+    } catch {
+      // not listening yet
+    }
+    await sleep(100);
+  }
+  throw new Error('WebKitWebDriver did not start');
+}
+
+function isAlive(pid: number): boolean {
+  try {
+    process.kill(pid, 0);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+function kill(pid: number | undefined): void {
+  if (pid === undefined) return;
+  try {
+    process.kill(pid, 'SIGKILL');
+  } catch {
+    // already gone
+  }
+}
+
+/** Writes the temporary home: folders, user-dirs, the recording default handler and the launcher. */
+async function prepareFolders(root: string): Promise<DesktopFolders> {
+  const folders: DesktopFolders = {
+    root,
+    home: path.join(root, 'home'),
+    config: path.join(root, 'config'),
+    data: path.join(root, 'data'),
+    cache: path.join(root, 'cache'),
+    documents: path.join(root, 'home/Documents-folder'),
+    work: path.join(root, 'work'),
+  };
+  for (const folder of [folders.home, folders.config, folders.data, folders.cache]) {
+    await mkdir(folder, { recursive: true });
+  }
+  for (const folder of [folders.documents, folders.work]) await mkdir(folder, { recursive: true });
+  await mkdir(path.join(folders.data, 'applications'), { recursive: true });
+  await writeFile(
+    path.join(folders.config, 'user-dirs.dirs'),
+    `XDG_DOCUMENTS_DIR="${folders.documents}"\n`,
+  );
+
+  // The default handler for links and folders: records its arguments.
+  const recorder = path.join(root, 'record-open');
+  await writeFile(
+    recorder,
+    '#!/bin/sh\n' +
+      `{ printf '%s\\n' "$#"; for argument in "$@"; do printf '%s\\n' "$argument"; done; } >> "${root}/opened.log"\n`,
+  );
+  await chmod(recorder, 0o755);
+  await writeFile(
+    path.join(folders.data, 'applications/dovrel-test-opener.desktop'),
+    '[Desktop Entry]\nType=Application\nName=Dovrel test opener\nNoDisplay=true\n' +
+      `Exec=${recorder} %u\n` +
+      'MimeType=x-scheme-handler/http;x-scheme-handler/https;inode/directory;\n',
+  );
+  await writeFile(
+    path.join(folders.config, 'mimeapps.list'),
+    '[Default Applications]\n' +
+      ['x-scheme-handler/http', 'x-scheme-handler/https', 'inode/directory']
+        .map((type) => `${type}=dovrel-test-opener.desktop\n`)
+        .join(''),
+  );
+
+  // WebKitWebDriver starts this instead of the host directly, so that the
+  // test learns the host's process id and exit status.
+  const launcher = path.join(root, 'launch-host');
+  await writeFile(
+    launcher,
+    [
+      '#!/bin/sh',
+      `"${hostBinary}" "$@" &`,
+      'pid=$!',
+      `echo "$pid" > "${root}/host.pid"`,
+      'trap \'kill -TERM "$pid" 2>/dev/null\' TERM INT HUP',
+      'wait "$pid"; status=$?',
+      'while kill -0 "$pid" 2>/dev/null; do wait "$pid"; status=$?; done',
+      `echo "$status" > "${root}/host.exit"`,
+      'exit "$status"',
+      '',
+    ].join('\n'),
+  );
+  await chmod(launcher, 0o755);
+  return folders;
+}
+
+async function readHostPid(root: string, timeout: number): Promise<number> {
+  const deadline = Date.now() + timeout;
+  while (Date.now() < deadline) {
+    try {
+      const pid = Number.parseInt(await readFile(path.join(root, 'host.pid'), 'utf8'), 10);
+      if (pid > 0) return pid;
+    } catch {
+      // not written yet
+    }
+    await sleep(50);
+  }
+  throw new Error('the host did not start');
+}
+
+function parseOpened(log: string): string[][] {
+  const lines = log.split('\n');
+  const launches: string[][] = [];
+  let at = 0;
+  while (at < lines.length && lines[at] !== '') {
+    const count = Number.parseInt(lines[at] ?? '0', 10);
+    launches.push(lines.slice(at + 1, at + 1 + count));
+    at += 1 + count;
+  }
+  return launches;
+}
+
+/** Starts the host under WebKitWebDriver and waits until its page has the bridge. */
+export async function startDesktop(options: DesktopOptions = {}): Promise<Desktop> {
+  if (!process.env.DISPLAY && !process.env.WAYLAND_DISPLAY) {
+    throw new Error('no display: run the desktop tests under xvfb-run');
+  }
+  if (!existsSync(hostBinary)) throw new Error(`no host binary at ${hostBinary}: build it first`);
+  const startTimeout = options.startTimeout ?? 30_000;
+  const root = await mkdtemp(path.join(tmpdir(), 'dovrel-desktop-'));
+  const folders = await prepareFolders(root);
+  const dialogScript = path.join(root, 'dialogs.json');
+  const args = ['--automation', ...(options.args ?? [])];
+  if (options.dialogs) {
+    await writeFile(dialogScript, JSON.stringify(options.dialogs));
+    args.push(`--test-dialogs=${dialogScript}`);
+  }
+
+  const port = await freePort();
+  const driverProcess = spawn('WebKitWebDriver', [`--port=${port}`], {
+    env: {
+      ...process.env,
+      HOME: folders.home,
+      XDG_CONFIG_HOME: folders.config,
+      XDG_DATA_HOME: folders.data,
+      XDG_CACHE_HOME: folders.cache,
+      XDG_DOCUMENTS_DIR: folders.documents,
+      GSETTINGS_BACKEND: 'memory',
+      NO_AT_BRIDGE: '1',
+      ...options.env,
+    },
+    stdio: ['ignore', 'ignore', 'pipe'],
+  });
+  let driverErrors = '';
+  driverProcess.stderr?.on('data', (chunk: Buffer) => {
+    driverErrors = (driverErrors + chunk.toString()).slice(-4000);
+  });
+
+  let hostPid: number | undefined;
+  let driver: WebDriver | undefined;
+  const stopAll = async () => {
+    const pid = hostPid ?? (await readHostPid(root, 0).catch(() => undefined));
+    // Ending the session closes the window; with the host gone it would only wait.
+    if (driver && pid !== undefined && isAlive(pid)) {
+      await withTimeout(driver.quit(), 10_000, 'ending the session').catch(() => undefined);
+    }
+    kill(pid);
+    kill(driverProcess.pid);
+    await rm(root, { recursive: true, force: true });
+  };
+
+  try {
+    await waitForDriver(port, driverProcess, 10_000);
+    const capabilities = new Capabilities({
+      'webkitgtk:browserOptions': { binary: path.join(root, 'launch-host'), args },
+    });
+    const executor = new Executor(new HttpClient(`http://127.0.0.1:${port}`));
+    const session = WebDriver.createSession(executor, capabilities);
+    await withTimeout(session.getSession(), startTimeout, 'starting the WebDriver session');
+    driver = session;
+    hostPid = await readHostPid(root, 5_000);
+    await driver.manage().setTimeouts({ script: 20_000, pageLoad: 20_000, implicit: 0 });
+    await withTimeout(
+      driver.wait(
+        () =>
+          driver!.executeScript<boolean>(
+            "return document.readyState === 'complete' && typeof window.__dovrel?.invoke === 'function'",
+          ),
+        startTimeout,
+      ),
+      startTimeout + 1_000,
+      'loading the page',
+    );
+  } catch (error) {
+    await stopAll();
+    const detail = driverErrors ? `\nWebKitWebDriver said:\n${driverErrors}` : '';
+    throw new Error(`${error instanceof Error ? error.message : String(error)}${detail}`, {
+      cause: error,
+    });
+  }
+
+  const liveDriver = driver;
+  const pid = hostPid;
+  const opened = async () => {
+    try {
+      return parseOpened(await readFile(path.join(root, 'opened.log'), 'utf8'));
+    } catch {
+      return [];
+    }
+  };
+  const exitStatus = async (): Promise<number | null> => {
+    try {
+      return Number.parseInt(await readFile(path.join(root, 'host.exit'), 'utf8'), 10);
+    } catch {
+      return null;
+    }
+  };
+
+  return {
+    driver: liveDriver,
+    folders,
+    hostPid: pid,
+    invoke: (command, commandArgs = {}) =>
+      liveDriver.executeAsyncScript<Outcome>(
+        `const [command, args, done] = arguments;
+         window.__dovrel.invoke(command, args).then(
+           (value) => done({ ok: true, value }),
+           (error) => done({
+             ok: false,
+             error: typeof error === 'string' ? error : String(error),
+             errorType: typeof error,
+             isErrorObject: error instanceof Error,
+           }),
+         );`,
+        command,
+        commandArgs,
+      ),
+    setDialogAnswers: async (answers) => {
+      if (!options.dialogs) throw new Error('start the desktop with `dialogs` to script them');
+      await writeFile(dialogScript, JSON.stringify(answers));
+    },
+    opened,
+    waitForOpened: async (count, timeout = 10_000) => {
+      const deadline = Date.now() + timeout;
+      for (;;) {
+        const launches = await opened();
+        if (launches.length >= count || Date.now() > deadline) return launches;
+        await sleep(100);
+      }
+    },
+    requestClose: () => {
+      const result = spawnSync(closeRequestTool, [String(pid)], {
+        encoding: 'utf8',
+        timeout: 10_000,
+      });
+      if (result.status !== 0) {
+        throw new Error(`close request failed: ${result.stderr || String(result.error)}`);
+      }
+    },
+    waitForExit: async (timeout = 15_000) => {
+      const deadline = Date.now() + timeout;
+      for (;;) {
+        const status = await exitStatus();
+        if (status !== null || Date.now() > deadline) return status;
+        await sleep(100);
+      }
+    },
+    isRunning: () => isAlive(pid),
+    stop: stopAll,
+  };
+}
