@@ -126,8 +126,10 @@ function sidecarText(keywords: readonly string[], filed: readonly string[]): str
   return `${JSON.stringify({ version: 2, keywords, filed }, null, 2)}\n`;
 }
 
-/** The notebook files of a notebook map: path to text, for each name whose normalised form is a
- * valid slug and not a device name, in member order. */
+/**
+ * The notebook files of a notebook map: path to text, for each name whose normalised form is a
+ * valid slug and not a device name, in member order.
+ */
 function notebookFiles(notebooks: JournalState['notebooks']): Map<string, string> {
   const files = new Map<string, string>();
   for (const [name, text] of Object.entries(notebooks)) {
@@ -161,8 +163,10 @@ export function stateToFiles(state: JournalState): FolderFiles {
   return files;
 }
 
-/** A name-to-text map where a later entry of a name replaces the earlier one and takes its place
- * in the order, so that the last file of a name wins however the names are later normalised. */
+/**
+ * Sets the name's text and moves the name to the end of the map's order, so that of several files
+ * of one name the last wins, however the names are normalised later.
+ */
 function setLast(map: Map<string, string>, name: string, text: string): void {
   map.delete(name);
   map.set(name, text);
