@@ -191,6 +191,28 @@ describe('normalizeClipText', () => {
   ])('the content %j reads %j', (content, text) => {
     expect(normalizeClipText(`/idea ${content}`, 6, 6 + content.length)).toBe(text);
   });
+  // The clip text by its definition: split at line feeds, trim blanks, join, drop final feeds.
+  function byDefinition(content: string): string {
+    const [first = '', ...rest] = content.split('\n');
+    const lines = [
+      first.replace(/[ \t]+$/, ''),
+      ...rest.map((l) => l.replace(/^[ \t]+/, '').replace(/[ \t]+$/, '')),
+    ];
+    return lines.join('\n').replace(/\n+$/, '');
+  }
+
+  test('agrees with its definition on any content', () => {
+    const content = fc
+      .array(fc.constantFrom(' ', '\t', '\n', 'a', 'b c', '\r'), { maxLength: 14 })
+      .map((parts) => parts.join(''));
+    fc.assert(
+      fc.property(content, fc.constantFrom('', 'x\n', 'tail'), (body, after) => {
+        const text = `/idea ${body}${after}`;
+        expect(normalizeClipText(text, 6, 6 + body.length)).toBe(byDefinition(body));
+      }),
+      { numRuns: 600 },
+    );
+  });
 });
 
 describe('clipAtCaret and findSlashTrigger', () => {

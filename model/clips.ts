@@ -164,30 +164,37 @@ export function findClips(text: string, keywords: readonly string[]): Clip[] {
   }
 }
 
-function trimBlanksEnd(line: string): string {
-  let end = line.length;
-  while (end > 0 && isBlankCode(line.charCodeAt(end - 1))) end--;
-  return end === line.length ? line : line.slice(0, end);
-}
-
-function trimBlanks(line: string): string {
-  let start = 0;
-  while (start < line.length && isBlankCode(line.charCodeAt(start))) start++;
-  return trimBlanksEnd(start === 0 ? line : line.slice(start));
-}
-
 /**
  * The text of a clip whose content spans start to end: its lines without their indentation and
  * trailing spaces and tabs, with the line feeds at the end removed. Lines of only blanks inside
  * stay as empty lines; an empty first line (nothing after the token) stays too.
  */
 export function normalizeClipText(text: string, start: number, end: number): string {
-  const lines = text.slice(start, end).split('\n');
-  let joined = trimBlanksEnd(lines[0] ?? '');
-  for (let i = 1; i < lines.length; i++) joined += '\n' + trimBlanks(lines[i] ?? '');
-  let last = joined.length;
-  while (last > 0 && joined.charCodeAt(last - 1) === LINE_FEED) last--;
-  return last === joined.length ? joined : joined.slice(0, last);
+  let lineEnd = text.indexOf('\n', start);
+  if (lineEnd === -1 || lineEnd >= end) return text.slice(start, trimmedEnd(text, start, end));
+  let clipText = text.slice(start, trimmedEnd(text, start, lineEnd));
+  // Line feeds before empty lines are held back: at the end of the text they are dropped.
+  let heldFeeds = 0;
+  while (lineEnd < end) {
+    const lineStart = lineEnd + 1;
+    lineEnd = text.indexOf('\n', lineStart);
+    if (lineEnd === -1 || lineEnd > end) lineEnd = end;
+    let from = lineStart;
+    while (from < lineEnd && isBlankCode(text.charCodeAt(from))) from++;
+    const to = trimmedEnd(text, from, lineEnd);
+    heldFeeds++;
+    if (to > from) {
+      clipText += '\n'.repeat(heldFeeds) + text.slice(from, to);
+      heldFeeds = 0;
+    }
+  }
+  return clipText;
+}
+
+/** The end of the range from start to end without its trailing spaces and tabs. */
+function trimmedEnd(text: string, start: number, end: number): number {
+  while (end > start && isBlankCode(text.charCodeAt(end - 1))) end--;
+  return end;
 }
 
 /** Whether the clip is finished: its text is not blank and at least one line feed follows it. */

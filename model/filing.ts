@@ -1,6 +1,4 @@
 import {
-  countDayKeys,
-  filedClipsOfDay,
   findClips,
   isClosedClip,
   makeFiledKey,
@@ -141,15 +139,26 @@ function dayClips(text: string, keywords: readonly string[]): DayClips {
   return { all, closed, open };
 }
 
+/**
+ * The filed texts of the day and the open clip's keyword that the open clip's text equals or
+ * continues by whole lines, in filed order. A key names such a text exactly when it is the open
+ * clip's own key or that key cut just before one of its line feeds in the clip text.
+ */
 function filedVersionsOf(
   open: Clip | null,
   filed: readonly FiledKey[],
   dateKey: string,
 ): ClipText[] {
   if (!open) return [];
-  return filedClipsOfDay(filed, dateKey).filter(
-    (pair) => pair.slug === open.slug && extendsByLines(open.text, pair.text),
-  );
+  const openKey = makeFiledKey(dateKey, open.slug, open.text);
+  const textStart = openKey.length - open.text.length;
+  const versions: ClipText[] = [];
+  for (const key of filed) {
+    if (key.length < textStart || key.length > openKey.length || !openKey.startsWith(key)) continue;
+    if (key.length < openKey.length && openKey.charCodeAt(key.length) !== 0x0a) continue;
+    versions.push({ slug: open.slug, text: key.slice(textStart) });
+  }
+  return versions;
 }
 
 /**
@@ -324,9 +333,8 @@ export function updateEditedOpenClip(
 function extendFiledOpen(state: JournalState, dateKey: string, day: DayClips): UpdateResult {
   const open = day.open;
   if (!open) return UNCHANGED(state);
-  const versions = filedClipsOfDay(state.filed, dateKey).filter(
-    (pair) =>
-      pair.slug === open.slug && pair.text !== open.text && extendsByLines(open.text, pair.text),
+  const versions = filedVersionsOf(open, state.filed, dateKey).filter(
+    (pair) => pair.text !== open.text,
   );
   if (versions.length === 0) return UNCHANGED(state);
   // A key that a closed clip of the day with the same text stands for belongs to that clip, not
@@ -411,22 +419,20 @@ export function fileFreshClips(
   fill: boolean,
 ): AppendResult {
   if (fresh.length === 0 && (!fill || current.length === 0)) return { state, appended: false };
-  const held = countDayKeys(state.filed, dateKey);
-  const currentKeys = current.map((clip) => makeFiledKey(dateKey, clip.slug, clip.text));
-  const wanted = new Map<FiledKey, number>();
-  for (const key of currentKeys) wanted.set(key, (wanted.get(key) ?? 0) + 1);
+  const wanted = new ClipCounts();
+  for (const clip of current) wanted.add(clip.slug, clip.text);
+  const held = heldCounts(state.filed, dateKey, wanted);
 
   let next = state;
-  let added: FiledKey[] | null = null;
+  const added: FiledKey[] = [];
   let appended = false;
-  const addKey = (key: FiledKey): void => {
-    (added ??= []).push(key);
-    held.set(key, (held.get(key) ?? 0) + 1);
+  const addKey = (clip: ClipText): void => {
+    added.push(makeFiledKey(dateKey, clip.slug, clip.text));
+    held.add(clip.slug, clip.text);
   };
   for (const clip of fresh) {
-    const key = makeFiledKey(dateKey, clip.slug, clip.text);
-    if ((held.get(key) ?? 0) >= (wanted.get(key) ?? 0)) continue;
-    addKey(key);
+    if (held.get(clip.slug, clip.text) >= wanted.get(clip.slug, clip.text)) continue;
+    addKey(clip);
     next = writeNotebook(
       next,
       clip.slug,
@@ -435,13 +441,52 @@ export function fileFreshClips(
     appended = true;
   }
   if (fill) {
-    for (const key of currentKeys) {
-      const target = wanted.get(key) ?? 0;
-      while ((held.get(key) ?? 0) < target) addKey(key);
+    for (const clip of current) {
+      const target = wanted.get(clip.slug, clip.text);
+      while (held.get(clip.slug, clip.text) < target) addKey(clip);
     }
   }
-  if (added) next = withFiled(next, [...next.filed, ...(added as FiledKey[])]);
+  if (added.length > 0) next = withFiled(next, [...next.filed, ...added]);
   return { state: next, appended };
+}
+
+/** Numbers of clips by keyword and text. */
+class ClipCounts {
+  private readonly bySlug = new Map<string, Map<string, number>>();
+
+  get(slug: string, text: string): number {
+    return this.bySlug.get(slug)?.get(text) ?? 0;
+  }
+
+  has(slug: string, text: string): boolean {
+    return this.bySlug.get(slug)?.has(text) ?? false;
+  }
+
+  hasSlug(slug: string): boolean {
+    return this.bySlug.has(slug);
+  }
+
+  add(slug: string, text: string): void {
+    let texts = this.bySlug.get(slug);
+    if (!texts) this.bySlug.set(slug, (texts = new Map<string, number>()));
+    texts.set(text, (texts.get(text) ?? 0) + 1);
+  }
+}
+
+/** How many keys of the day the filed list holds for each clip that is counted in `of`. */
+function heldCounts(filed: readonly FiledKey[], dateKey: string, of: ClipCounts): ClipCounts {
+  const prefix = dateKey + '\n';
+  const held = new ClipCounts();
+  for (const key of filed) {
+    if (!key.startsWith(prefix)) continue;
+    const slugEnd = key.indexOf('\n', prefix.length);
+    if (slugEnd === -1) continue;
+    const slug = key.slice(prefix.length, slugEnd);
+    if (!of.hasSlug(slug)) continue;
+    const text = key.slice(slugEnd + 1);
+    if (of.has(slug, text)) held.add(slug, text);
+  }
+  return held;
 }
 
 /**
