@@ -4,7 +4,13 @@ import './theme/index';
 import { journalStore, loadJournalFolder } from '../store/journalStore';
 import { destroyWindow, isDesktop, onCloseRequested } from '../store/hostCommands';
 import { AppShell } from './shell/AppShell';
+import { quitFlush } from './shell/quitFlush';
 import { isWindowsAgent, saveOnCloseRequest, saveWhenPageGoes } from './shell/pageLifecycle';
+import { createDesktopUpdateFlow } from './update/desktopUpdateFlow';
+
+/** Shown when neither the remembered nor the default journal folder could be found. */
+const NO_FOLDER_MESSAGE =
+  'Could not find the journal folder. Nothing is saved until Dovrel is started again.';
 
 /**
  * Starts the page: the journal folder is loaded first when the host is present, so the first
@@ -19,18 +25,24 @@ async function start(): Promise<void> {
     try {
       await loadJournalFolder();
     } catch {
-      // The load reports its own failures in the sidebar; the shell is drawn in any case.
+      // Without a journal folder nothing typed can be written: say so rather than let the
+      // user write into a journal that vanishes. The shell is drawn in any case.
+      journalStore.setPersistError(NO_FOLDER_MESSAGE);
     }
   }
+
+  // The update flow exists only inside the host; it saves the journal itself before installing.
+  const updates = desktop ? createDesktopUpdateFlow(() => quitFlush(journalStore)) : undefined;
 
   const root = document.getElementById('root');
   if (root !== null) {
     createRoot(root).render(
       <StrictMode>
-        <AppShell />
+        <AppShell update={updates?.views} />
       </StrictMode>,
     );
   }
+  updates?.start();
 
   saveWhenPageGoes(journalStore);
   if (desktop) saveOnCloseRequest(journalStore, { onCloseRequested, destroyWindow });
