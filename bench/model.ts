@@ -167,5 +167,4 @@ const calibration = timed(() => {
   for (let i = 0; i < 1e8; i++) sum += i & 7;
   if (sum < 0) console.log(sum);
 });
-console.log(`reference loop of 1e8 steps: ${quantiles([calibration.cpu])} cpu`);
-console.log(`applyAllOpenClipFiling of the whole journal: ${summary(closes)}`);
+console.log(`reference loop of 1e8 steps: ${calibration.cpu.toFixed(0)} ms cpu`);

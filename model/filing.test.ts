@@ -460,6 +460,19 @@ describe('filing steps', () => {
     expect(extendFiledOpenClip(state, DAY, '/idea ab').state).toBe(state);
   });
 
+  test('extendFiledOpenClip leaves closed clips of the same text their keys', () => {
+    const text = '/idea a\n/idea a\n  b';
+    const state = journal({
+      notebooks: { idea: entry('a') + entry('a') },
+      filed: [key('a'), key('a')],
+    });
+    const result = extendFiledOpenClip(state, DAY, text);
+    expect(result.state.filed).toEqual([key('a'), key('a\nb')]);
+    expect(result.state.notebooks).toEqual({ idea: entry('a') + entry('a\nb') });
+    const keyedOnce = journal({ notebooks: { idea: entry('a') }, filed: [key('a')] });
+    expect(extendFiledOpenClip(keyedOnce, DAY, text).state).toBe(keyedOnce);
+  });
+
   test('applyClipEdits replaces every equal key even when the notebook is left alone', () => {
     const state = journal({ filed: [key('a'), key('b'), key('a')] });
     const result = applyClipEdits(state, DAY, [

@@ -355,19 +355,38 @@ function extendFiledOpen(state: JournalState, dateKey: string, day: DayClips): U
     base.text,
     open.text,
   );
-  const filed = replaceEveryKey(
+  const filed = replaceLastKeys(
     state.filed,
     makeFiledKey(dateKey, base.slug, base.text),
     makeFiledKey(dateKey, open.slug, open.text),
+    spare.get(base.text) ?? 0,
   );
   return { state: withFiled(writeNotebook(state, open.slug, notebook), filed), updated: true };
+}
+
+/** The filed list with the last count elements equal to one key replaced by another. */
+function replaceLastKeys(
+  filed: readonly FiledKey[],
+  from: FiledKey,
+  to: FiledKey,
+  count: number,
+): FiledKey[] {
+  const replaced = [...filed];
+  for (let i = replaced.length - 1, left = count; i >= 0 && left > 0; i--) {
+    if (replaced[i] === from) {
+      replaced[i] = to;
+      left--;
+    }
+  }
+  return replaced;
 }
 
 /**
  * An open clip that continues a filed text of the same day and keyword by whole lines takes over
  * that filing: the entry of the last such filed text is replaced by the open clip's entry, and
- * every key equal to that text's key becomes the open clip's key. Filed texts that closed clips
- * of the day still stand for (as many keys as there are such clips) are theirs and not taken.
+ * that text's keys become the open clip's key. Keys that closed clips of the day with the same
+ * text stand for (one per such clip) stay theirs: only the keys beyond those are taken, the last
+ * ones first, and a text with none beyond those is not taken at all.
  */
 export function extendFiledOpenClip(
   state: JournalState,
