@@ -282,7 +282,9 @@ function withFiled(state: JournalState, filed: readonly FiledKey[]): JournalStat
   return filed === state.filed ? state : { ...state, filed };
 }
 
-const UNCHANGED = (state: JournalState): UpdateResult => ({ state, updated: false });
+function unchanged(state: JournalState): UpdateResult {
+  return { state, updated: false };
+}
 
 function updateOpenClipInPlace(
   state: JournalState,
@@ -290,14 +292,14 @@ function updateOpenClipInPlace(
   previous: Clip | null,
   next: Clip | null,
 ): UpdateResult {
-  if (!next || !previous) return UNCHANGED(state);
+  if (!next || !previous) return unchanged(state);
   if (previous.tokenStart !== next.tokenStart || previous.slug !== next.slug) {
-    return UNCHANGED(state);
+    return unchanged(state);
   }
-  if (previous.text === next.text) return UNCHANGED(state);
+  if (previous.text === next.text) return unchanged(state);
   const previousKey = makeFiledKey(dateKey, previous.slug, previous.text);
   const at = state.filed.indexOf(previousKey);
-  if (at === -1) return UNCHANGED(state);
+  if (at === -1) return unchanged(state);
   const notebook = replaceLastEntry(
     notebookText(state, next.slug) ?? '',
     dateKey,
@@ -321,7 +323,7 @@ export function updateEditedOpenClip(
   previousText: string,
   nextText: string,
 ): UpdateResult {
-  if (previousText === nextText) return UNCHANGED(state);
+  if (previousText === nextText) return unchanged(state);
   return updateOpenClipInPlace(
     state,
     dateKey,
@@ -332,11 +334,11 @@ export function updateEditedOpenClip(
 
 function extendFiledOpen(state: JournalState, dateKey: string, day: DayClips): UpdateResult {
   const open = day.open;
-  if (!open) return UNCHANGED(state);
+  if (!open) return unchanged(state);
   const versions = filedVersionsOf(open, state.filed, dateKey).filter(
     (pair) => pair.text !== open.text,
   );
-  if (versions.length === 0) return UNCHANGED(state);
+  if (versions.length === 0) return unchanged(state);
   // A key that a closed clip of the day with the same text stands for belongs to that clip, not
   // to an earlier version of the open clip. Taking it over would replace that clip's entry, and
   // each commit would append it again and the next take it over again.
@@ -348,7 +350,7 @@ function extendFiledOpen(state: JournalState, dateKey: string, day: DayClips): U
     }
   }
   const base = versions.findLast((pair) => (spare.get(pair.text) ?? 0) > 0);
-  if (!base) return UNCHANGED(state);
+  if (!base) return unchanged(state);
   const notebook = replaceLastEntry(
     notebookText(state, open.slug) ?? '',
     dateKey,
