@@ -102,6 +102,18 @@ function editKindOf(key: string): string {
 const PLACEHOLDER = 'Write freely. Type / to file a thought.';
 
 /**
+ * Types a line feed in place of the surface's selection, as the text area's own typing does, so
+ * that it passes the refusal rule and the final guard and stays in the surface's undo history.
+ */
+function insertLineFeed(face: HTMLTextAreaElement, locked: readonly Clip[]): void {
+  if (editRefused(face.selectionStart, face.selectionEnd, 'insertLineBreak', locked)) return;
+  // Typing through the document's editing command is what keeps the surface's own history.
+  if (face.ownerDocument.execCommand('insertText', false, '\n')) return;
+  face.setRangeText('\n', face.selectionStart, face.selectionEnd, 'end');
+  face.dispatchEvent(new InputEvent('input', { bubbles: true, inputType: 'insertLineBreak' }));
+}
+
+/**
  * The editor of one journal day: a transparent text surface over a layer that draws the same
  * text with its clips coloured. Enter continues a clip with the new line lined up under its
  * content, Shift+Enter leaves it, a paste into a clip keeps every pasted line in it, and a slash
@@ -234,7 +246,8 @@ export function JournalEditor({
     cancelAnimationFrame(frame.current);
     frame.current = requestAnimationFrame(() => {
       const face = faceRef.current;
-      if (face === null) return;
+      // Keys typed before this frame have moved on from the edit: their caret stands.
+      if (face === null || face.value !== result.text) return;
       face.setSelectionRange(result.caret, result.caret);
       face.focus();
       setCaret(result.caret);
@@ -282,6 +295,12 @@ export function JournalEditor({
       }
       return;
     }
+    if (action === 'ignore' && key === 'Enter' && event.altKey && found === null) {
+      // Alt+Enter is a plain line feed, which not every engine's text area types by itself.
+      event.preventDefault();
+      if (!event.ctrlKey && !event.metaKey) insertLineFeed(face, lockedNow);
+      return;
+    }
     const plain = !event.ctrlKey && !event.metaKey && !event.altKey;
     if (plain && (key === 'Backspace' || key === 'Delete' || isCharacterKey(key))) {
       if (editRefused(start, end, editKindOf(key), lockedNow)) {
@@ -313,6 +332,25 @@ export function JournalEditor({
     };
     face.addEventListener('beforeinput', onBeforeInput);
     return () => face.removeEventListener('beforeinput', onBeforeInput);
+  }, []);
+
+  // Every move of the selection, also one made by a script, reaches `onSelect`: engines announce
+  // it at the text area itself or only at the document.
+  const selectionMoved = useRef(() => {});
+  selectionMoved.current = () => onSelect();
+  useEffect(() => {
+    const face = faceRef.current;
+    if (face === null) return;
+    const doc = face.ownerDocument;
+    const onSelectionChange = (): void => {
+      if (doc.activeElement === face) selectionMoved.current();
+    };
+    face.addEventListener('selectionchange', onSelectionChange);
+    doc.addEventListener('selectionchange', onSelectionChange);
+    return () => {
+      face.removeEventListener('selectionchange', onSelectionChange);
+      doc.removeEventListener('selectionchange', onSelectionChange);
+    };
   }, []);
 
   const onInput = (event: FormEvent<HTMLTextAreaElement>): void => {
