@@ -50,6 +50,11 @@ export interface DialogAnswers {
 }
 
 export interface DesktopOptions {
+  /**
+   * The journal folder the settings remember at start (else there is no settings file); a
+   * relative path lies inside the run's `work` folder.
+   */
+  dataDir?: string | null;
   /** Answer the file dialogs from a script (else the real GTK dialogs show). */
   dialogs?: DialogAnswers;
   /** More arguments for the host. */
@@ -258,6 +263,12 @@ export async function startDesktop(options: DesktopOptions = {}): Promise<Deskto
   const root = await mkdtemp(path.join(tmpdir(), 'dovrel-desktop-'));
   const folders = await prepareFolders(root);
   const dialogScript = path.join(root, 'dialogs.json');
+  if (options.dataDir !== undefined) {
+    const settings = path.join(folders.config, 'app.dovrel.journal/settings.json');
+    await mkdir(path.dirname(settings), { recursive: true });
+    const dataDir = options.dataDir === null ? null : path.resolve(folders.work, options.dataDir);
+    await writeFile(settings, JSON.stringify({ dataDir }));
+  }
   const args = ['--automation', ...(options.args ?? [])];
   if (options.dialogs) {
     await writeFile(dialogScript, JSON.stringify(options.dialogs));
@@ -294,7 +305,8 @@ export async function startDesktop(options: DesktopOptions = {}): Promise<Deskto
     }
     kill(pid);
     kill(driverProcess.pid);
-    await rm(root, { recursive: true, force: true });
+    // The web view's helper processes may still be writing their caches.
+    await rm(root, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
   };
 
   try {
