@@ -520,6 +520,32 @@ describe('changeFolder', () => {
     });
   });
 
+  test.each([
+    { name: 'is saved to the current folder before the load', fail: false },
+    { name: 'stops the load when it cannot be saved', fail: true },
+  ])('a change typed while the picked folder is read $name', async ({ fail }) => {
+    const ctx = await started();
+    const { store, host } = ctx;
+    host.addFolder(OTHER, { 'notebooks/idea.md': 'from the stick\n' });
+    host.dialogAnswers.pickFolder.push(OTHER);
+    const read = host.hold('readTree');
+    const switching = changeFolder(ctx);
+    await read.reached;
+    store.saveJournal('2024-07-01', 'typed during the switch\n');
+    if (fail) host.failNext('writeFiles');
+    read.release();
+    await switching;
+    expect(store.getDataDir()).toBe(fail ? HOME : OTHER);
+    expect(store.getUi().persistError).toBe(fail ? WRITE_FAILED_MESSAGE : MISSING_SIDECAR_MESSAGE);
+    if (fail) {
+      expect(store.getState().journals['2024-07-01']).toBe('typed during the switch\n');
+      await vi.advanceTimersByTimeAsync(WRITE_DELAY_MS);
+    }
+    expect(host.filesOf(HOME)).toMatchObject({
+      'journals/2024-07-01.md': 'typed during the switch\n',
+    });
+  });
+
   it('ignores a second Change folder while the first is under way', async () => {
     const ctx = await started();
     const { store, host } = ctx;

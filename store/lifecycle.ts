@@ -174,6 +174,12 @@ async function switchFolder(store: JournalStore, host: HostCommands): Promise<vo
           return;
         }
         const loaded = filesToState(tree.files);
+        // Whatever was typed while the picked folder was read goes to the current folder
+        // before the loaded journal replaces it.
+        if (!(await store.flushPersist(true))) {
+          store.resumeDesktopPersist();
+          return;
+        }
         await host.saveSettings(picked);
         store.setDataDir(picked);
         store.releaseWrites();
