@@ -47,6 +47,23 @@ inline constexpr const char* kBridgeScript = R"js((() => {
       shell('listenClose').catch(() => undefined);
     },
     destroyWindow: () => shell('destroyWindow').then(() => undefined),
+    // The self-update service: a newer version ({ version, notes, pubDate })
+    // or null; its download, whose events arrive as "dovrel:update-download";
+    // its installation; and the restart once the window is gone.
+    checkUpdate: () => shell('checkUpdate'),
+    downloadUpdate: (onEvent) => {
+      const listener = (event) => onEvent(event.detail);
+      window.addEventListener('dovrel:update-download', listener);
+      return shell('downloadUpdate').then(
+        () => window.removeEventListener('dovrel:update-download', listener),
+        (failure) => {
+          window.removeEventListener('dovrel:update-download', listener);
+          throw failure;
+        },
+      );
+    },
+    installUpdate: () => shell('installUpdate').then(() => undefined),
+    restart: () => shell('restart').then(() => undefined),
   };
   Object.defineProperty(window, '__dovrel', { value: Object.freeze(bridge) });
 })();

@@ -8,10 +8,13 @@
 #include <iostream>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "assets.h"
 #include "commands.h"
 #include "shell.h"
+#include "update_operations.h"
+#include "update_settings.h"
 
 namespace {
 
@@ -32,6 +35,8 @@ int fail_to_run(std::string_view description) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The restart after an update starts the program with these again.
+  const std::vector<std::string> command_line(argv, argv + argc);
   // These two answer without a display.
   for (int i = 1; i < argc; ++i) {
     const std::string_view option = argv[i];
@@ -65,7 +70,16 @@ int main(int argc, char** argv) {
 
   auto shell = dovrel::Shell::start(options, dovrel::builtin_assets());
   if (!shell) return fail_to_run(shell.error());
-  dovrel::add_commands(shell.value()->bridge(), dovrel::system_services(shell.value()->dialogs()));
-  shell.value()->run();
+  dovrel::Shell& window = *shell.value();
+  dovrel::update::UpdateOperations updates(dovrel::update::buildUpdateSettings(DOVREL_VERSION),
+                                           command_line);
+  updates.attach(
+      window.bridge(),
+      [&window](std::string_view name, const dovrel::json& detail) { window.emit_page_event(name, detail); },
+      [&window] { window.destroy_window(); });
+  dovrel::add_commands(window.bridge(), dovrel::system_services(window.dialogs()));
+  window.run();
+  // The window is gone: an update the page installed starts now.
+  if (auto relaunched = updates.relaunchIfRequested(); !relaunched) return fail_to_run(relaunched.error());
   return 0;
 }

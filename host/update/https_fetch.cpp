@@ -133,7 +133,7 @@ bool isHttpsUrl(const std::string& url) {
                     [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
 }
 
-Outcome<std::string> fetchHttpsText(const std::string& url, const HttpsOptions& options,
+Result<std::string> fetchHttpsText(const std::string& url, const HttpsOptions& options,
                                     std::size_t maxBytes) {
   if (!isHttpsUrl(url)) return fail("The update address must use HTTPS: " + url);
   char errorBuffer[CURL_ERROR_SIZE] = {};

@@ -40,7 +40,7 @@ using DownloadListener = std::function<void(const DownloadEvent&)>;
 bool isHttpsUrl(const std::string& url);
 
 // Fetches a small text (at most maxBytes) with a 200 answer.
-Outcome<std::string> fetchHttpsText(const std::string& url, const HttpsOptions& options,
+Result<std::string> fetchHttpsText(const std::string& url, const HttpsOptions& options,
                                     std::size_t maxBytes);
 
 // Streams a 200 answer into file, reporting events to listener on the

@@ -48,7 +48,7 @@ bool ensureSodium() { return sodium_init() >= 0; }
 
 }  // namespace
 
-Outcome<MinisignPublicKey> readMinisignPublicKey(std::string_view fileText) {
+Result<MinisignPublicKey> readMinisignPublicKey(std::string_view fileText) {
   auto fileLines = lines(fileText);
   if (fileLines.size() < 2 || !startsWith(fileLines[0], kUntrustedPrefix)) return fail(kMalformedKey);
   auto bytes = decodeBase64(fileLines[1]);
@@ -62,7 +62,7 @@ Outcome<MinisignPublicKey> readMinisignPublicKey(std::string_view fileText) {
   return key;
 }
 
-Outcome<MinisignPublicKey> decodeMinisignPublicKey(std::string_view base64OfFile) {
+Result<MinisignPublicKey> decodeMinisignPublicKey(std::string_view base64OfFile) {
   auto file = decodeBase64(base64OfFile);
   if (!file) return fail(kMalformedKey);
   return readMinisignPublicKey(std::string_view(reinterpret_cast<const char*>(file->data()), file->size()));

@@ -20,11 +20,11 @@ struct MinisignPublicKey {
 };
 
 // Reads a public-key file in its text form.
-Outcome<MinisignPublicKey> readMinisignPublicKey(std::string_view fileText);
+Result<MinisignPublicKey> readMinisignPublicKey(std::string_view fileText);
 
 // Reads a public key stored as the base64 encoding of its text file, the
 // form in which the program and release manifests carry keys and signatures.
-Outcome<MinisignPublicKey> decodeMinisignPublicKey(std::string_view base64OfFile);
+Result<MinisignPublicKey> decodeMinisignPublicKey(std::string_view base64OfFile);
 
 // Verifies that signatureBase64OfFile (the base64 encoding of a detached
 // signature file) was made for exactly these bytes by the holder of key's

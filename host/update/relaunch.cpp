@@ -8,7 +8,7 @@ extern char** environ;
 
 namespace dovrel::update {
 
-Outcome<pid_t> startProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments) {
+Result<pid_t> startProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments) {
   std::string name = program.string();
   std::vector<char*> argv;
   if (arguments.empty()) argv.push_back(name.data());
@@ -20,7 +20,7 @@ Outcome<pid_t> startProgram(const std::filesystem::path& program, const std::vec
   return pid;
 }
 
-Outcome<std::optional<pid_t>> Relauncher::startIfRequested() const {
+Result<std::optional<pid_t>> Relauncher::startIfRequested() const {
   if (!requested_) return std::optional<pid_t>();
   auto started = startProgram(program_, arguments_);
   if (!started) return fail(started.error());

@@ -17,7 +17,7 @@ namespace dovrel::update {
 
 // Starts program with arguments (the first is the program's own name, as
 // in argv) and the current environment, without waiting for it.
-Outcome<pid_t> startProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments);
+Result<pid_t> startProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments);
 
 class Relauncher {
  public:
@@ -29,7 +29,7 @@ class Relauncher {
 
   // Starts the program when a restart was asked for; gives the new process
   // or nothing when none was asked for.
-  Outcome<std::optional<pid_t>> startIfRequested() const;
+  Result<std::optional<pid_t>> startIfRequested() const;
 
  private:
   std::filesystem::path program_;

@@ -18,7 +18,7 @@ std::optional<std::string> optionalText(const json& object, const char* name) {
 
 }  // namespace
 
-Outcome<std::optional<Release>> readReleaseManifest(std::string_view text, std::string_view platform) {
+Result<std::optional<Release>> readReleaseManifest(std::string_view text, std::string_view platform) {
   json manifest = json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
   if (manifest.is_discarded() || !manifest.is_object()) {
     return fail("The release manifest is not a JSON object.");

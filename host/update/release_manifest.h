@@ -25,6 +25,6 @@ struct Release {
 // not JSON, has no valid version or has a malformed entry for the platform
 // is a failure; a manifest without an entry for the platform gives nothing,
 // since it offers nothing this program could install.
-Outcome<std::optional<Release>> readReleaseManifest(std::string_view json, std::string_view platform);
+Result<std::optional<Release>> readReleaseManifest(std::string_view json, std::string_view platform);
 
 }  // namespace dovrel::update

@@ -25,7 +25,7 @@ struct FileCloser {
 };
 using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 
-Outcome<std::vector<std::uint8_t>> readWholeFile(const std::filesystem::path& path) {
+Result<std::vector<std::uint8_t>> readWholeFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return fail("Could not read the downloaded update.");
   std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -57,7 +57,7 @@ void UpdateService::forgetDownload() {
   }
 }
 
-Outcome<std::optional<UpdateInfo>> UpdateService::check() {
+Result<std::optional<UpdateInfo>> UpdateService::check() {
   forgetDownload();
   release_.reset();
   auto running = parseSemanticVersion(settings_.currentVersion);

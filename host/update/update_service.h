@@ -47,7 +47,7 @@ class UpdateService {
 
   // Reads the manifest; gives the release when its version is newer than the
   // running one, else nothing. Forgets any earlier download.
-  Outcome<std::optional<UpdateInfo>> check();
+  Result<std::optional<UpdateInfo>> check();
 
   // Downloads the release the last check found into a private temporary
   // file and verifies its signature; only a verified file is kept.

@@ -28,7 +28,7 @@ bool UpdateWorker::start(std::function<std::function<void()>()> job) {
   return true;
 }
 
-void UpdateWorker::check(std::function<void(Outcome<std::optional<UpdateInfo>>)> done) {
+void UpdateWorker::check(std::function<void(Result<std::optional<UpdateInfo>>)> done) {
   auto shared = std::make_shared<decltype(done)>(std::move(done));
   bool started = start([this, shared]() -> std::function<void()> {
     auto result = service_.check();

@@ -23,7 +23,7 @@ class UpdateWorker {
   UpdateWorker(const UpdateWorker&) = delete;
   UpdateWorker& operator=(const UpdateWorker&) = delete;
 
-  void check(std::function<void(Outcome<std::optional<UpdateInfo>>)> done);
+  void check(std::function<void(Result<std::optional<UpdateInfo>>)> done);
   void download(DownloadListener onEvent, std::function<void(Status)> done);
   void install(std::function<void(Status)> done);
 

@@ -4,6 +4,7 @@
 // closes (that is, when the test that started it is gone).
 //   /<path>          the file, with its length
 //   /chunked/<path>  the file in chunks, without a length
+//   /slow/<path>     the file with its length, 64 KiB every 150 ms
 import { createServer } from 'node:https';
 import { readFileSync, statSync } from 'node:fs';
 import { resolve, sep } from 'node:path';
@@ -33,17 +34,30 @@ const server = createServer(
   { cert: readFileSync(values.cert), key: readFileSync(values.key) },
   (request, response) => {
     const url = new URL(request.url, 'https://127.0.0.1');
-    const chunked = url.pathname.startsWith('/chunked/');
-    const file = fileFor(chunked ? url.pathname.slice('/chunked'.length) : url.pathname);
+    const mode = /^\/(chunked|slow)\//.exec(url.pathname)?.[1] ?? 'plain';
+    const file = fileFor(mode === 'plain' ? url.pathname : url.pathname.slice(mode.length + 1));
     if (request.method !== 'GET' || file === null) {
       response.writeHead(404, { 'content-type': 'text/plain' });
       response.end('not found');
       return;
     }
     const body = readFileSync(file);
-    if (!chunked) {
+    if (mode === 'plain') {
       response.writeHead(200, { 'content-length': body.length });
       response.end(body);
+      return;
+    }
+    if (mode === 'slow') {
+      response.writeHead(200, { 'content-length': body.length });
+      let at = 0;
+      const next = () => {
+        if (response.destroyed) return;
+        response.write(body.subarray(at, at + 65_536));
+        at += 65_536;
+        if (at < body.length) setTimeout(next, 150);
+        else response.end();
+      };
+      next();
       return;
     }
     response.writeHead(200, { 'content-type': 'application/octet-stream' });

@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <iterator>
 #include <stdexcept>
 
@@ -165,6 +166,59 @@ int unusedLoopbackPort() {
   ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
   ::close(fd);
   return ntohs(address.sin_port);
+}
+
+namespace {
+
+std::string manifest(const std::string& version, const std::string& url, const std::string& signature) {
+  nlohmann::json json = {{"version", version},
+                         {"notes", "Notes of " + version},
+                         {"pub_date", "2026-12-16T10:00:00Z"},
+                         {"platforms", {{"linux-x86_64", {{"url", url}, {"signature", signature}}}}}};
+  return json.dump();
+}
+
+}  // namespace
+
+std::unique_ptr<ReleaseFixture> makeReleaseFixture() {
+  auto made = std::make_unique<ReleaseFixture>();
+  ReleaseFixture& f = *made;
+  f.served = f.folder.path() / "served";
+  fs::create_directories(f.served / "manifests");
+  f.certificates = makeTestCertificates(f.folder.path());
+  f.keys = makeMinisignKeys(f.folder.path(), "release");
+  f.otherKeys = makeMinisignKeys(f.folder.path(), "stranger");
+  f.oldApp = readBytes(DOVREL_FAKE_APP_OLD);
+  // Padding makes the download long enough for several progress events;
+  // the program still runs.
+  f.newApp = readBytes(DOVREL_FAKE_APP_NEW);
+  f.newApp.resize(f.newApp.size() + 300 * 1024, 0);
+  writeBytes(f.served / "app-new", f.newApp);
+  writeBytes(f.served / "app-old", f.oldApp);
+  std::vector<std::uint8_t> tampered = f.newApp;
+  tampered[tampered.size() / 2] ^= 0x01;
+  writeBytes(f.served / "app-tampered", tampered);
+  f.server = std::make_unique<LoopbackServer>(f.served, f.certificates);
+
+  std::string signature = signWithMinisign(f.keys, f.served / "app-new");
+  auto write = [&](const std::string& name, const std::string& text) {
+    writeText(f.served / "manifests" / name, text);
+  };
+  std::string newUrl = f.server->url("/app-new");
+  write("newer.json", manifest("0.2.0", newUrl, signature));
+  write("legacy.json", manifest("0.2.0", newUrl, signWithMinisign(f.keys, f.served / "app-new", true)));
+  write("chunked.json", manifest("0.2.0", f.server->url("/chunked/app-new"), signature));
+  write("bad-signature.json", manifest("0.2.0", newUrl, signWithMinisign(f.keys, f.served / "app-old")));
+  write("other-key.json", manifest("0.2.0", newUrl, signWithMinisign(f.otherKeys, f.served / "app-new")));
+  write("tampered.json", manifest("0.2.0", f.server->url("/app-tampered"), signature));
+  write("malformed-signature.json", manifest("0.2.0", newUrl, base64Of(std::string("not a signature"))));
+  write("older.json", manifest("0.0.9", newUrl, signature));
+  write("equal.json", manifest("0.1.0", newUrl, signature));
+  write("plain-http-download.json",
+        manifest("0.2.0", "http://127.0.0.1:" + std::to_string(f.server->port()) + "/app-new", signature));
+  write("missing-download.json", manifest("0.2.0", f.server->url("/nothing-here"), signature));
+  write("not-json.json", "<html>maintenance</html>");
+  return made;
 }
 
 }  // namespace dovrel::update::testing

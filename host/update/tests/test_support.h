@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -80,5 +81,28 @@ class LoopbackServer {
 
 // A loopback port with nothing listening on it.
 int unusedLoopbackPort();
+
+// Everything the service tests share: certificates, two key pairs, an old
+// and a new build of a small program, and the loopback server serving
+// "/app-new", "/app-old", "/app-tampered" and these manifests under
+// "/manifests/": newer.json (0.2.0, signed), legacy.json (plain signature),
+// chunked.json (no length), bad-signature.json (signature of app-old),
+// other-key.json, tampered.json, malformed-signature.json, older.json
+// (0.0.9), equal.json (0.1.0), plain-http-download.json,
+// missing-download.json and not-json.json.
+struct ReleaseFixture {
+  TemporaryFolder folder;
+  fs::path served;
+  TestCertificates certificates;
+  MinisignKeys keys;
+  MinisignKeys otherKeys;
+  std::vector<std::uint8_t> oldApp;
+  std::vector<std::uint8_t> newApp;
+  std::unique_ptr<LoopbackServer> server;
+
+  std::string manifestUrl(const std::string& name) const { return server->url("/manifests/" + name); }
+};
+
+std::unique_ptr<ReleaseFixture> makeReleaseFixture();
 
 }  // namespace dovrel::update::testing

@@ -8,7 +8,6 @@
 #include <deque>
 #include <memory>
 #include <mutex>
-#include <nlohmann/json.hpp>
 #include <numeric>
 #include <thread>
 #include <vector>
@@ -25,70 +24,11 @@ namespace {
 using namespace testing;
 using Kind = DownloadEvent::Kind;
 
-// Everything the tests share: certificates, two key pairs, an old and a new
-// build of a small program, the signed files and manifests, and the server.
-struct Fixture {
-  TemporaryFolder folder;
-  fs::path served;
-  TestCertificates certificates;
-  MinisignKeys keys;
-  MinisignKeys otherKeys;
-  std::vector<std::uint8_t> oldApp;
-  std::vector<std::uint8_t> newApp;
-  std::unique_ptr<LoopbackServer> server;
-};
-
-std::unique_ptr<Fixture> fixture;
-
-std::string manifest(const std::string& version, const std::string& url, const std::string& signature) {
-  nlohmann::json json = {{"version", version},
-                         {"notes", "Notes of " + version},
-                         {"pub_date", "2026-12-16T10:00:00Z"},
-                         {"platforms", {{"linux-x86_64", {{"url", url}, {"signature", signature}}}}}};
-  return json.dump();
-}
+std::unique_ptr<ReleaseFixture> fixture;
 
 class UpdateServiceTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    fixture = std::make_unique<Fixture>();
-    Fixture& f = *fixture;
-    f.served = f.folder.path() / "served";
-    fs::create_directories(f.served / "manifests");
-    f.certificates = makeTestCertificates(f.folder.path());
-    f.keys = makeMinisignKeys(f.folder.path(), "release");
-    f.otherKeys = makeMinisignKeys(f.folder.path(), "stranger");
-    f.oldApp = readBytes(DOVREL_FAKE_APP_OLD);
-    // Padding makes the download long enough for several progress events;
-    // the program still runs.
-    f.newApp = readBytes(DOVREL_FAKE_APP_NEW);
-    f.newApp.resize(f.newApp.size() + 300 * 1024, 0);
-    writeBytes(f.served / "app-new", f.newApp);
-    writeBytes(f.served / "app-old", f.oldApp);
-    std::vector<std::uint8_t> tampered = f.newApp;
-    tampered[tampered.size() / 2] ^= 0x01;
-    writeBytes(f.served / "app-tampered", tampered);
-    f.server = std::make_unique<LoopbackServer>(f.served, f.certificates);
-
-    std::string signature = signWithMinisign(f.keys, f.served / "app-new");
-    auto write = [&](const std::string& name, const std::string& text) {
-      writeText(f.served / "manifests" / name, text);
-    };
-    std::string newUrl = f.server->url("/app-new");
-    write("newer.json", manifest("0.2.0", newUrl, signature));
-    write("legacy.json", manifest("0.2.0", newUrl, signWithMinisign(f.keys, f.served / "app-new", true)));
-    write("chunked.json", manifest("0.2.0", f.server->url("/chunked/app-new"), signature));
-    write("bad-signature.json", manifest("0.2.0", newUrl, signWithMinisign(f.keys, f.served / "app-old")));
-    write("other-key.json", manifest("0.2.0", newUrl, signWithMinisign(f.otherKeys, f.served / "app-new")));
-    write("tampered.json", manifest("0.2.0", f.server->url("/app-tampered"), signature));
-    write("malformed-signature.json", manifest("0.2.0", newUrl, base64Of(std::string("not a signature"))));
-    write("older.json", manifest("0.0.9", newUrl, signature));
-    write("equal.json", manifest("0.1.0", newUrl, signature));
-    write("plain-http-download.json",
-          manifest("0.2.0", "http://127.0.0.1:" + std::to_string(f.server->port()) + "/app-new", signature));
-    write("missing-download.json", manifest("0.2.0", f.server->url("/nothing-here"), signature));
-    write("not-json.json", "<html>maintenance</html>");
-  }
+  static void SetUpTestSuite() { fixture = makeReleaseFixture(); }
 
   static void TearDownTestSuite() { fixture.reset(); }
 
@@ -163,7 +103,7 @@ TEST_F(UpdateServiceTest, FindsDownloadsVerifiesInstallsAndRestartsOnThePagesThr
   std::vector<std::thread::id> callbackThreads;
   UpdateWorker worker(service, [&](std::function<void()> task) { page.post(std::move(task)); });
 
-  std::optional<Outcome<std::optional<UpdateInfo>>> found;
+  std::optional<Result<std::optional<UpdateInfo>>> found;
   worker.check([&](auto result) {
     callbackThreads.push_back(std::this_thread::get_id());
     found = std::move(result);
@@ -326,7 +266,7 @@ TEST_F(UpdateServiceTest, RefusesASecondOperationWhileOneRuns) {
   UpdateService service(settings(manifestUrl("newer.json")));
   PageThread page;
   UpdateWorker worker(service, [&](std::function<void()> task) { page.post(std::move(task)); });
-  std::optional<Outcome<std::optional<UpdateInfo>>> first;
+  std::optional<Result<std::optional<UpdateInfo>>> first;
   std::optional<Status> second;
   worker.check([&](auto result) { first = std::move(result); });
   worker.install([&](Status result) { second = result; });
