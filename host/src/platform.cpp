@@ -214,6 +214,16 @@ std::optional<fs::path> documents_folder() {
   return std::nullopt;
 }
 
+void choose_web_renderer() {
+  constexpr const char* kDisableDmabuf = "WEBKIT_DISABLE_DMABUF_RENDERER";
+  if (std::getenv(kDisableDmabuf) != nullptr) return;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator("/dev/dri", error)) {
+    if (entry.path().filename().native().starts_with("renderD")) return;
+  }
+  ::setenv(kDisableDmabuf, "1", 0);
+}
+
 std::string file_uri(const fs::path& path) {
   GObjectPtr<GFile> file(g_file_new_for_path(path.c_str()));
   GCharPtr uri(g_file_get_uri(file.get()));

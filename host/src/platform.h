@@ -62,6 +62,12 @@ std::optional<fs::path> data_folder();
 std::optional<fs::path> cache_folder();
 std::optional<fs::path> documents_folder();
 
+// Chooses how the web view draws before it is created: WebKit's DMA-BUF
+// renderer shows an empty window on a display without a GPU render node
+// (virtual displays, many virtual machines), so there the shared-memory
+// renderer is used, unless the user's environment already decides.
+void choose_web_renderer();
+
 // The "file://" URI of an absolute path.
 std::string file_uri(const fs::path& path);
 

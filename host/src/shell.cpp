@@ -67,6 +67,7 @@ WebKitWebsiteDataManager* new_data_manager() {
 
 Result<std::unique_ptr<Shell>> Shell::start(const ShellOptions& options, AssetTable assets) {
   if (find_asset(assets, "/index.html") == nullptr) return fail("the page has no index.html");
+  platform::choose_web_renderer();
   std::unique_ptr<Shell> shell(new Shell(assets));
   Shell* self = shell.get();
 

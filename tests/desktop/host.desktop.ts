@@ -9,6 +9,7 @@ import { mkdir, readFile, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
+import { decodePng } from './png';
 import { startDesktop, type Desktop, type DesktopOptions, type Outcome } from './harness';
 
 const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -65,6 +66,28 @@ describe('the page', () => {
       expect.arrayContaining(['invoke', 'onCloseRequested', 'destroyWindow']),
     );
     expect(page.scriptUrl).toMatch(/^dovrel:\/\/app\/assets\/.+\.js$/);
+  });
+
+  it('paints what the page draws', async () => {
+    // A full-window probe in a colour the page never uses, shown after two frames.
+    await desktop.driver.executeAsyncScript(`
+      const done = arguments[0];
+      const probe = document.createElement('div');
+      probe.id = 'paint-probe';
+      probe.style.cssText = 'position:fixed;inset:0;z-index:2147483647;background:rgb(255,0,255)';
+      document.body.append(probe);
+      requestAnimationFrame(() => requestAnimationFrame(() => done()));
+    `);
+    const picture = decodePng(Buffer.from(await desktop.driver.takeScreenshot(), 'base64'));
+    await desktop.driver.executeScript("document.getElementById('paint-probe').remove()");
+    expect([picture.width, picture.height]).toEqual([1100, 760]);
+    for (const [x, y] of [
+      [550, 380],
+      [10, 10],
+      [1090, 750],
+    ] as const) {
+      expect(picture.pixel(x, y).slice(0, 3)).toEqual([255, 0, 255]);
+    }
   });
 
   it('starts at 1100 × 760 and cannot be made smaller than 720 × 520', async () => {
