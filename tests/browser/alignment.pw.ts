@@ -153,11 +153,11 @@ for (const surface of SURFACES) {
 
       // The layer holds as many lines as the surface, the empty last one included.
       const heights = await page.evaluate(
-        ([faceSelector, layerSelector]) => [
-          document.querySelector(faceSelector)!.scrollHeight,
-          document.querySelector(layerSelector)!.scrollHeight,
+        ({ face, layer }) => [
+          document.querySelector(face)!.scrollHeight,
+          document.querySelector(layer)!.scrollHeight,
         ],
-        [surface.face, surface.layer],
+        { face: surface.face, layer: surface.layer },
       );
       expect(heights[1]).toBe(heights[0]);
 
@@ -167,10 +167,9 @@ for (const surface of SURFACES) {
       await expect
         .poll(() =>
           page.evaluate(
-            ([faceSelector, layerSelector]) =>
-              document.querySelector(faceSelector)!.scrollTop ===
-              document.querySelector(layerSelector)!.scrollTop,
-            [surface.face, surface.layer],
+            ({ face, layer }) =>
+              document.querySelector(face)!.scrollTop === document.querySelector(layer)!.scrollTop,
+            { face: surface.face, layer: surface.layer },
           ),
         )
         .toBe(true);
