@@ -177,3 +177,28 @@ test.describe('when the sidebar closes', () => {
     }
   });
 });
+
+test.describe('the document', () => {
+  test('is marked for Windows scroll bars only under a Windows user agent', async ({
+    page,
+    browser,
+  }) => {
+    await openJournal(page);
+    await expect(page.locator('html')).not.toHaveClass(/\bwin\b/);
+    await expect(page.locator('.rail')).toHaveCSS('scrollbar-width', 'thin');
+    await expect(page).toHaveTitle('Dovrel');
+    await expect(page.locator('html')).toHaveAttribute('lang', 'en');
+    await expect(page.locator('html')).toHaveAttribute('spellcheck', 'false');
+
+    const windows = await browser.newContext({
+      userAgent:
+        'Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/131.0.0.0 Safari/537.36 Edg/131.0.0.0',
+    });
+    const onWindows = await windows.newPage();
+    await onWindows.goto('/');
+    await expect(onWindows.locator('html')).toHaveClass(/\bwin\b/);
+    // The engine draws the themed bars only with the standard properties back at their defaults.
+    await expect(onWindows.locator('.rail')).toHaveCSS('scrollbar-width', 'auto');
+    await windows.close();
+  });
+});
