@@ -1,5 +1,7 @@
 #include "journal_files.h"
 
+#include <algorithm>
+
 #include "platform.h"
 #include "utf8.h"
 
@@ -41,11 +43,38 @@ fs::path choose_backup(const fs::path& target) {
   return backup;
 }
 
-Status write_journal_file(const fs::path& root, const std::string& relative,
-                          const std::string& text) {
-  auto path = resolve_journal_path(root, relative);
-  if (!path) return path.failure();
-  return safe_write(path.value(), text, holds_unseen_bytes(path.value()));
+// A batch this large flushes the file system once instead of every file:
+// one flush per file costs milliseconds each on many disks.
+constexpr std::size_t kFlushEachFileUpTo = 16;
+
+// New contents waiting beside their target in the temporary companion.
+struct PreparedWrite {
+  fs::path target;
+  fs::path temporary;
+  bool keep_old;
+};
+
+Result<PreparedWrite> prepare_write(const fs::path& path, std::string_view text, bool keep_old,
+                                    bool flush) {
+  if (path.has_parent_path()) {
+    if (auto created = platform::create_folders(path.parent_path()); !created) {
+      return created.failure();
+    }
+  }
+  const fs::path temporary = temporary_companion(path);
+  if (auto written = platform::write_file(temporary, text, flush); !written) {
+    return written.failure();
+  }
+  return PreparedWrite{path, temporary, keep_old};
+}
+
+// Swaps prepared contents in; the folder is flushed by the caller.
+Status swap_in(const PreparedWrite& write) {
+  if (platform::file_kind(write.target) != FileKind::missing) {
+    return platform::replace_file(write.temporary, write.target, choose_backup(write.target),
+                                  write.keep_old);
+  }
+  return platform::move_file(write.temporary, write.target);
 }
 
 }  // namespace
@@ -84,15 +113,11 @@ fs::path backup_companion(const fs::path& target) {
 }
 
 Status safe_write(const fs::path& path, std::string_view text, bool keep_old) {
-  if (path.has_parent_path()) {
-    if (auto created = platform::create_folders(path.parent_path()); !created) return created;
-  }
-  const fs::path temporary = temporary_companion(path);
-  if (auto written = platform::write_file_synced(temporary, text); !written) return written;
-  if (platform::file_kind(path) != FileKind::missing) {
-    return platform::replace_file(temporary, path, choose_backup(path), keep_old);
-  }
-  return platform::move_file(temporary, path);
+  auto prepared = prepare_write(path, text, keep_old, true);
+  if (!prepared) return prepared.failure();
+  if (auto swapped = swap_in(prepared.value()); !swapped) return swapped;
+  platform::sync_folder(path.parent_path());
+  return done();
 }
 
 Status collect_markdown_files(const fs::path& root, std::string_view name, FolderFiles& files) {
@@ -135,14 +160,66 @@ Result<JournalTree> read_tree(const fs::path& root) {
 
 Status write_files(const fs::path& root, const FolderFiles& files) {
   if (auto created = platform::create_folders(root); !created) return created;
-  for (const auto& [relative, text] : files) {
-    if (relative == kSidecarName) continue;
-    if (auto written = write_journal_file(root, relative, text); !written) return written;
+  const bool flush_each = files.size() <= kFlushEachFileUpTo;
+  // The sidecar goes last, so that it is only written when all others were.
+  std::vector<const FolderFiles::value_type*> order;
+  for (const auto& file : files) {
+    if (file.first != kSidecarName) order.push_back(&file);
   }
   if (auto sidecar = files.find(std::string(kSidecarName)); sidecar != files.end()) {
-    return write_journal_file(root, sidecar->first, sidecar->second);
+    order.push_back(&*sidecar);
   }
-  return done();
+
+  // First every new text goes into its temporary companion; a refused path or
+  // a failed write ends the batch there, and what was prepared before it is
+  // still put in place below.
+  Status outcome = done();
+  std::vector<PreparedWrite> prepared;
+  for (const auto* file : order) {
+    auto path = resolve_journal_path(root, file->first);
+    if (!path) {
+      outcome = path.failure();
+      break;
+    }
+    auto write = prepare_write(path.value(), file->second, holds_unseen_bytes(path.value()),
+                               flush_each);
+    if (!write) {
+      outcome = write.failure();
+      break;
+    }
+    // Two spellings of one path ("/" and "\\"): the later text is the one
+    // waiting in the companion now.
+    std::erase_if(prepared, [&](const PreparedWrite& earlier) {
+      return earlier.target == write.value().target;
+    });
+    prepared.push_back(std::move(write).value());
+  }
+  if (!flush_each && !prepared.empty()) {
+    if (!platform::flush_file_system(root)) {
+      for (const PreparedWrite& write : prepared) {
+        if (auto flushed = platform::flush_file(write.temporary); !flushed) return flushed;
+      }
+    }
+  }
+
+  // Then each one is swapped in, in order, up to the first failure.
+  std::vector<fs::path> folders;
+  for (std::size_t i = 0; i < prepared.size(); ++i) {
+    if (auto swapped = swap_in(prepared[i]); !swapped) {
+      // The later ones were never put in place: their companions go.
+      for (std::size_t later = i + 1; later < prepared.size(); ++later) {
+        (void)platform::remove_file(prepared[later].temporary);
+      }
+      outcome = swapped;
+      break;
+    }
+    const fs::path folder = prepared[i].target.parent_path();
+    if (std::find(folders.begin(), folders.end(), folder) == folders.end()) {
+      folders.push_back(folder);
+    }
+  }
+  for (const fs::path& folder : folders) platform::sync_folder(folder);
+  return outcome;
 }
 
 Status remove_files(const fs::path& root, const std::vector<std::string>& paths) {

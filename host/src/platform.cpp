@@ -76,7 +76,7 @@ Status make_backup(const fs::path& target, const fs::path& backup) {
   if (!links_unsupported(error_number)) return os_failure(error_number);
   auto bytes = read_file(target);
   if (!bytes) return bytes.failure();
-  return write_file_synced(backup, bytes.value());
+  return write_file(backup, bytes.value(), true);
 }
 
 std::optional<fs::path> non_empty(const char* folder) {
@@ -134,13 +134,29 @@ Result<std::string> read_file(const fs::path& path) {
   return bytes;
 }
 
-Status write_file_synced(const fs::path& path, std::string_view bytes) {
+Status write_file(const fs::path& path, std::string_view bytes, bool flush) {
   if (has_nul(path)) return os_failure(EINVAL);
   FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
   if (!file.valid()) return last_os_failure();
   if (auto written = write_all(file.get(), bytes); !written) return written;
-  if (::fsync(file.get()) != 0) return last_os_failure();
+  if (flush && ::fsync(file.get()) != 0) return last_os_failure();
   if (file.close() != 0) return last_os_failure();
+  return done();
+}
+
+Status flush_file_system(const fs::path& path) {
+  if (has_nul(path)) return os_failure(EINVAL);
+  FileDescriptor handle(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!handle.valid()) return last_os_failure();
+  if (::syncfs(handle.get()) != 0) return last_os_failure();
+  return done();
+}
+
+Status flush_file(const fs::path& path) {
+  if (has_nul(path)) return os_failure(EINVAL);
+  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!file.valid()) return last_os_failure();
+  if (::fsync(file.get()) != 0) return last_os_failure();
   return done();
 }
 
@@ -157,7 +173,6 @@ Status replace_file(const fs::path& replacement, const fs::path& target, const f
     ::unlink(backup.c_str());
     return os_failure(error_number);
   }
-  sync_folder(target.parent_path());
   if (!keep_backup) ::unlink(backup.c_str());
   return done();
 }
@@ -165,7 +180,6 @@ Status replace_file(const fs::path& replacement, const fs::path& target, const f
 Status move_file(const fs::path& from, const fs::path& to) {
   if (has_nul(from) || has_nul(to)) return os_failure(EINVAL);
   if (::rename(from.c_str(), to.c_str()) != 0) return last_os_failure();
-  sync_folder(to.parent_path());
   return done();
 }
 

@@ -29,19 +29,28 @@ Status create_folders(const fs::path& path);
 // The whole file as bytes.
 Result<std::string> read_file(const fs::path& path);
 
-// Creates or empties the file, writes the bytes and flushes them to the
-// device before closing, so that a later rename never exposes a short file.
-Status write_file_synced(const fs::path& path, std::string_view bytes);
+// Creates or empties the file and writes the bytes. With `flush` they reach
+// the device before the call returns, so that a later rename never exposes a
+// short file.
+Status write_file(const fs::path& path, std::string_view bytes, bool flush);
+
+// Flushes every written file of the file system that holds `path` to the
+// device: one call instead of one per file for a large batch.
+Status flush_file_system(const fs::path& path);
+
+// Flushes one written file to the device.
+Status flush_file(const fs::path& path);
 
 // Puts `replacement` in place of the existing `target`. The target always
 // holds either its old or its new contents; while the swap runs the old
 // contents are also reachable under `backup`, which is removed afterwards
 // unless `keep_backup` is set. On failure the target keeps its old contents
-// and `replacement` stays where it is.
+// and `replacement` stays where it is. The caller flushes the folder.
 Status replace_file(const fs::path& replacement, const fs::path& target, const fs::path& backup,
                     bool keep_backup);
 
-// Renames `from` to `to`, replacing a file that exists there.
+// Renames `from` to `to`, replacing a file that exists there. The caller
+// flushes the folder.
 Status move_file(const fs::path& from, const fs::path& to);
 
 // Flushes a folder's entries (a rename done in it) to the device. Best effort:

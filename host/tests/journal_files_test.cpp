@@ -265,6 +265,67 @@ TEST(WriteFiles, KeepsUnseenBytesUnderTheBackupName) {
             (std::vector<std::string>{"2024-05-01.1.ql-bak", "2024-05-01.md", "2024-05-01.ql-bak"}));
 }
 
+TEST(WriteFiles, TwoSpellingsOfOnePathWriteTheLaterText) {
+  TempFolder temp;
+  ASSERT_TRUE(write_files(temp.path(), {{"journals/a.md", "first"}, {"journals\\a.md", "second"}}));
+  EXPECT_EQ(file_bytes(temp / "journals/a.md"), "second");
+  EXPECT_EQ(names_in(temp / "journals"), std::vector<std::string>{"a.md"});
+}
+
+// Large batches are flushed to the device once rather than file by file; the
+// outcome must not differ.
+class LargeBatch : public ::testing::Test {
+ protected:
+  static FolderFiles days(int count) {
+    FolderFiles files;
+    for (int i = 0; i < count; ++i) {
+      files["journals/2024-01-" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".md"] =
+          "day " + std::to_string(i);
+    }
+    return files;
+  }
+  TempFolder temp;
+};
+
+TEST_F(LargeBatch, WritesEveryFileAndLeavesNoCompanions) {
+  FolderFiles files = days(40);
+  put_file(temp / "journals/2024-01-05.md", "old");
+  files["dovrel.json"] = "{}";
+  ASSERT_TRUE(write_files(temp.path(), files));
+  EXPECT_EQ(file_bytes(temp / "journals/2024-01-05.md"), "day 5");
+  EXPECT_EQ(file_bytes(temp / "dovrel.json"), "{}");
+  EXPECT_EQ(names_in(temp / "journals").size(), 40u);
+}
+
+TEST_F(LargeBatch, RefusedPathKeepsEarlierFilesOnly) {
+  FolderFiles files = days(40);
+  files["journals/2024-01-20/x.md"] = "refused";  // sorts right after 2024-01-20.md
+  files["dovrel.json"] = "{}";
+  auto written = write_files(temp.path(), files);
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.error(), "Invalid journal path.");
+  EXPECT_EQ(names_in(temp / "journals").size(), 21u);  // days 0 to 20
+  EXPECT_EQ(file_bytes(temp / "journals/2024-01-20.md"), "day 20");
+  EXPECT_FALSE(fs::exists(temp / "journals/2024-01-21.md"));
+  EXPECT_FALSE(fs::exists(temp / "dovrel.json"));
+}
+
+TEST_F(LargeBatch, FailedSwapStopsThereAndRemovesTheLaterCompanions) {
+  FolderFiles files = days(40);
+  files["dovrel.json"] = "{}";
+  fs::create_directories(temp / "journals/2024-01-30.md/blocked");
+  auto written = write_files(temp.path(), files);
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.error(), "Is a directory (os error 21)");
+  EXPECT_EQ(file_bytes(temp / "journals/2024-01-29.md"), "day 29");
+  EXPECT_FALSE(fs::exists(temp / "journals/2024-01-31.md"));
+  EXPECT_FALSE(fs::exists(temp / "journals/2024-01-31.md.tmp"));
+  EXPECT_FALSE(fs::exists(temp / "dovrel.json"));
+  EXPECT_FALSE(fs::exists(temp / "dovrel.json.tmp"));
+  // Only the failed file's companion stays, to be reused by the next write.
+  EXPECT_TRUE(fs::exists(temp / "journals/2024-01-30.md.tmp"));
+}
+
 // ---- remove_files ----
 
 TEST(RemoveFiles, DeletesExistingFilesAndPassesOverMissingOnes) {
