@@ -2,16 +2,29 @@
 // with 1,000 filed clips), typed at the end of the text and in its middle, in the journal editor
 // and in a bare text area holding the same text in the same engine.
 //
-//   npx tsx bench/typing.ts [--keys N]
+//   npx tsx bench/typing.ts [--keys N]                      Chromium only
+//   xvfb-run -a npx tsx bench/typing.ts [--keys N]          also WebKitGTK, in the real host
 //
-// The page is built with Vite into a temporary folder and served from there; Chromium runs it
-// through Playwright. Every figure is the time from the key event to the end of the next frame,
-// measured inside the page (bench/typingKeyToFrame.ts).
-import { chromium, type Page } from '@playwright/test';
-import { mkdtempSync, rmSync } from 'node:fs';
+// Every figure is the time from the key event to the end of the next frame, measured inside the
+// page (bench/typingKeyToFrame.ts). In Chromium (Playwright) the page is built with Vite into a
+// temporary folder; "app" is the whole page with the shell and the store, "editor" the editor on
+// its own with an owner that hands every change straight back (bench/typingPage.tsx), "bare" a
+// text area with the writing surface's style and no handlers, put into the app's page. In
+// WebKitGTK the real host (build/host/dovrel, or DOVREL_HOST_BINARY) opens a journal folder
+// holding the day, through WebKitWebDriver.
+import { chromium, type Browser, type Page } from '@playwright/test';
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { mkdir, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
+import { dirname, join, resolve } from 'node:path';
+import { Key } from 'selenium-webdriver';
 import { build, preview } from 'vite';
+import { todayKey } from '../model/calendar';
+import { emptyState, type JournalState } from '../model/state';
+import { stateToFiles } from '../store/folder';
+import { hostBinary, startDesktop, type Desktop } from '../tests/desktop/harness';
+import { installKeyToFrame } from './typingKeyToFrame';
+import { typingDay, type TypingDay } from './typingDay';
 
 const ROOT = resolve(import.meta.dirname, '..');
 const PORT = 4391;
@@ -20,9 +33,18 @@ const WARM_UP = 20;
 /** What is typed: words and spaces, never a slash, so no menu opens. */
 const TYPED = 'the lamp by the window is bright ';
 
+type Where = 'end' | 'middle';
+
 interface Figures {
   readonly median: number;
   readonly p99: number;
+}
+
+/** One way of typing into a page and reading its figures. */
+interface Typist {
+  run(script: string, ...args: unknown[]): Promise<unknown>;
+  press(ch: string): Promise<void>;
+  pause(ms: number): Promise<void>;
 }
 
 function figures(samples: readonly number[]): Figures {
@@ -32,41 +54,213 @@ function figures(samples: readonly number[]): Figures {
   return { median: at(0.5), p99: at(0.99) };
 }
 
-/** Puts the caret at the end of the text, or in the middle at the end of a plain line. */
-async function placeCaret(page: Page, where: 'end' | 'middle'): Promise<void> {
-  await page.evaluate((at) => {
-    const face = document.querySelector<HTMLTextAreaElement>('.editor-face')!;
-    face.focus();
-    const text = face.value;
-    const caret = at === 'end' ? text.length : text.indexOf('\n/', Math.floor(text.length / 2));
-    face.setSelectionRange(caret, caret);
-    face.blur();
-    face.focus();
-  }, where);
+function format(name: string, subject: Figures, bare: Figures): string {
+  const f = (n: number): string => n.toFixed(1).padStart(8);
+  const ratio = (subject.median / bare.median).toFixed(2);
+  return `${name.padEnd(28)} ${f(bare.median)} ${f(bare.p99)}   ${f(subject.median)} ${f(subject.p99)}   ${ratio}x`;
 }
 
+/** Script: marks the app's own writing surface as the one typed into. */
+const MARK_EDITOR = `
+  document.querySelectorAll('[data-bench]').forEach((e) => e.removeAttribute('data-bench'));
+  document.querySelector('.editor-face').setAttribute('data-bench', '');`;
+
+/**
+ * Script: hides the editor and puts beside it a bare text area with the surface's style and the
+ * same text, marked as the one typed into.
+ */
+const ADD_BARE = `
+  const editor = document.querySelector('.editor');
+  const text = editor.querySelector('.editor-face').value;
+  document.querySelectorAll('[data-bench]').forEach((e) => e.removeAttribute('data-bench'));
+  editor.style.display = 'none';
+  const box = document.createElement('div');
+  box.className = 'editor';
+  const bare = document.createElement('textarea');
+  bare.className = 'editor-face';
+  bare.spellcheck = false;
+  bare.style.color = 'var(--ink)';
+  bare.value = text;
+  bare.setAttribute('data-bench', '');
+  box.append(bare);
+  editor.after(box);`;
+
+/** Script: puts the caret at the end of the text, or in its middle at the end of a plain line. */
+const PLACE_CARET = `
+  const face = document.querySelector('[data-bench]');
+  const text = face.value;
+  const caret = arguments[0] === 'end' ? text.length : text.indexOf('\\n/', Math.floor(text.length / 2));
+  face.focus();
+  face.setSelectionRange(caret, caret);
+  face.blur();
+  face.focus();
+  window.__keyToFrame.length = 0;`;
+
 /** Types the keys one at a time, each after the previous one has reached the screen. */
-async function typeAndMeasure(page: Page): Promise<number[]> {
-  await page.evaluate(() => (window.__keyToFrame!.length = 0));
+async function typeAndMeasure(typist: Typist, where: Where): Promise<Figures> {
+  await typist.run(`(${installKeyToFrame.toString()})()`);
+  await typist.run(PLACE_CARET, where);
   for (let i = 0; i < KEYS + WARM_UP; i++) {
-    const ch = TYPED[i % TYPED.length]!;
-    await page.keyboard.press(ch === ' ' ? 'Space' : ch);
-    await page.waitForFunction((n) => window.__keyToFrame!.length >= n, i + 1, { polling: 5 });
+    await typist.press(TYPED[i % TYPED.length]!);
+    for (let tries = 0; ; tries++) {
+      const count = (await typist.run('return window.__keyToFrame.length')) as number;
+      if (count > i) break;
+      if (tries > 2000) throw new Error('a key press never reached the screen');
+      await typist.pause(2);
+    }
     // A pause of a random part of a frame, so presses do not fall in step with the display.
-    await page.waitForTimeout(Math.random() * 17);
+    await typist.pause(Math.random() * 17);
   }
-  const samples = await page.evaluate(() => window.__keyToFrame!.slice());
-  return samples.slice(WARM_UP);
+  const samples = (await typist.run('return window.__keyToFrame.slice()')) as number[];
+  return figures(samples.slice(WARM_UP));
+}
+
+function pageTypist(page: Page): Typist {
+  return {
+    // The same script bodies as WebDriver's: `arguments` holds the values, `return` answers.
+    run: (script, ...args) =>
+      page.evaluate(`(function () { ${script} }).apply(null, ${JSON.stringify(args)})`),
+    press: (ch) => page.keyboard.press(ch === ' ' ? 'Space' : ch),
+    pause: (ms) => page.waitForTimeout(ms),
+  };
+}
+
+function desktopTypist(desktop: Desktop): Typist {
+  return {
+    run: (script, ...args) => desktop.driver.executeScript(script, ...args),
+    press: (ch) =>
+      desktop.driver
+        .actions()
+        .sendKeys(ch === ' ' ? Key.SPACE : ch)
+        .perform(),
+    pause: (ms) => new Promise((done) => setTimeout(done, ms)),
+  };
+}
+
+function journalOf(day: TypingDay): JournalState {
+  return {
+    ...emptyState(),
+    journals: { [day.date]: day.text },
+    keywords: day.keywords,
+    filed: day.filed,
+  };
+}
+
+async function chromiumFigures(browser: Browser, day: TypingDay): Promise<void> {
+  const newPage = async (url: string): Promise<Page> => {
+    const page = await browser.newPage({ viewport: { width: 1100, height: 760 } });
+    await page.addInitScript(
+      (stored) => {
+        localStorage.clear();
+        localStorage.setItem('dovrel.v2', stored);
+      },
+      JSON.stringify(journalOf(day)),
+    );
+    await page.goto(`http://127.0.0.1:${PORT}${url}`);
+    await page.waitForSelector('.editor-face');
+    await page.evaluate(() => document.fonts.ready.then(() => undefined));
+    await page.waitForTimeout(500);
+    return page;
+  };
+  const measure = async (url: string, script: string, where: Where): Promise<Figures> => {
+    const page = await newPage(url);
+    try {
+      const typist = pageTypist(page);
+      await typist.run(script);
+      return await typeAndMeasure(typist, where);
+    } finally {
+      await page.close();
+    }
+  };
+  console.log(`\nChromium ${browser.version()} (Playwright)`);
+  for (const where of ['end', 'middle'] as const) {
+    const bare = await measure('/', ADD_BARE, where);
+    const app = await measure('/', MARK_EDITOR, where);
+    const alone = await measure('/bench/typing.html', MARK_EDITOR, where);
+    console.log(format(`app, typing at the ${where}`, app, bare));
+    console.log(format(`editor alone, at the ${where}`, alone, bare));
+  }
+}
+
+async function webkitFigures(day: TypingDay): Promise<void> {
+  if (!process.env.DISPLAY) {
+    console.log('\nWebKitGTK: skipped (no display; run under xvfb-run to include it)');
+    return;
+  }
+  if (!existsSync(hostBinary)) {
+    console.log(`\nWebKitGTK: skipped (no host binary at ${hostBinary})`);
+    return;
+  }
+  const root = mkdtempSync(join(tmpdir(), 'dovrel-typing-folder-'));
+  try {
+    const journal = join(root, 'Journal');
+    for (const [relative, text] of Object.entries(stateToFiles(journalOf(day)))) {
+      await mkdir(dirname(join(journal, relative)), { recursive: true });
+      await writeFile(join(journal, relative), text);
+    }
+    const config = join(root, 'config');
+    await mkdir(join(config, 'app.dovrel.journal'), { recursive: true });
+    await writeFile(
+      join(config, 'app.dovrel.journal/settings.json'),
+      JSON.stringify({ dataDir: journal }),
+    );
+    const measure = async (script: string, where: Where): Promise<Figures> => {
+      const desktop = await startDesktop({ env: { XDG_CONFIG_HOME: config } });
+      try {
+        await desktop.driver.wait(
+          () =>
+            desktop.driver.executeScript<boolean>(
+              "return !!document.querySelector('.editor-face')",
+            ),
+          20_000,
+        );
+        await desktop.driver.executeAsyncScript('document.fonts.ready.then(() => arguments[0]())');
+        const typist = desktopTypist(desktop);
+        await typist.run(script);
+        return await typeAndMeasure(typist, where);
+      } finally {
+        await desktop.stop();
+      }
+    };
+    const version = await (async () => {
+      const desktop = await startDesktop({ env: { XDG_CONFIG_HOME: config } });
+      try {
+        return await desktop.driver.executeScript<string>('return navigator.userAgent');
+      } finally {
+        await desktop.stop();
+      }
+    })();
+    console.log(`\nWebKitGTK in the desktop program (${version})`);
+    for (const where of ['end', 'middle'] as const) {
+      const bare = await measure(ADD_BARE, where);
+      const app = await measure(MARK_EDITOR, where);
+      console.log(format(`app, typing at the ${where}`, app, bare));
+    }
+  } finally {
+    rmSync(root, { recursive: true, force: true });
+  }
 }
 
 async function run(): Promise<void> {
+  const day = typingDay(100_000, 1000, todayKey());
+  console.log(
+    `A day of ${day.text.length} characters with ${day.filed.length} filed clips; ` +
+      `${KEYS} keys per case after ${WARM_UP} to warm up; milliseconds from key to frame end.`,
+  );
+  console.log(
+    `${''.padEnd(28)} ${'bare median'.padStart(17)}   ${'median'.padStart(8)} ${'p99'.padStart(8)}   ratio`,
+  );
   const outDir = mkdtempSync(join(tmpdir(), 'dovrel-typing-'));
   await build({
     configFile: false,
     root: ROOT,
     base: '/',
     logLevel: 'warn',
-    build: { outDir, emptyOutDir: true, rollupOptions: { input: join(ROOT, 'bench/typing.html') } },
+    build: {
+      outDir,
+      emptyOutDir: true,
+      rollupOptions: { input: [join(ROOT, 'index.html'), join(ROOT, 'bench/typing.html')] },
+    },
   });
   const server = await preview({
     configFile: false,
@@ -80,31 +274,13 @@ async function run(): Promise<void> {
     args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage'],
   });
   try {
-    console.log(`Chromium ${browser.version()}, ${KEYS} keys per case after ${WARM_UP} to warm up`);
-    console.log('case            bare median   p99   editor median   p99   ratio');
-    for (const where of ['end', 'middle'] as const) {
-      const results: Record<string, Figures> = {};
-      for (const mode of ['bare', 'editor']) {
-        const page = await browser.newPage({ viewport: { width: 1100, height: 760 } });
-        await page.goto(`http://127.0.0.1:${PORT}/bench/typing.html?mode=${mode}`);
-        await page.evaluate(() => document.fonts.ready.then(() => undefined));
-        await page.waitForTimeout(500);
-        await placeCaret(page, where);
-        results[mode] = figures(await typeAndMeasure(page));
-        await page.close();
-      }
-      const bare = results.bare!;
-      const editor = results.editor!;
-      const f = (n: number): string => n.toFixed(1).padStart(7);
-      console.log(
-        `typing at ${where.padEnd(6)} ${f(bare.median)} ${f(bare.p99)}   ${f(editor.median)} ${f(editor.p99)}   ${(editor.median / bare.median).toFixed(2)}x`,
-      );
-    }
+    await chromiumFigures(browser, day);
   } finally {
     await browser.close();
     await new Promise<void>((done) => server.httpServer.close(() => done()));
     rmSync(outDir, { recursive: true, force: true });
   }
+  await webkitFigures(day);
 }
 
 await run();

@@ -1,6 +1,6 @@
-/** The figures of the key presses seen so far, in milliseconds from key event to frame end. */
 declare global {
   interface Window {
+    /** The figures of the key presses seen so far, in milliseconds from key event to frame end. */
     __keyToFrame?: number[];
   }
 }
@@ -8,9 +8,11 @@ declare global {
 /**
  * Records, for every key press on the page, the time from the key event to the end of the next
  * frame (the first task after that frame's animation callbacks, so style, layout and paint of
- * the frame are in it). The figures gather in `window.__keyToFrame`.
+ * the frame are in it). The figures gather in `window.__keyToFrame`. The function uses nothing
+ * from outside itself, so its source can be sent into a page that does not hold it.
  */
-export function watchKeyToFrame(): void {
+export function installKeyToFrame(): void {
+  if (window.__keyToFrame !== undefined) return;
   const samples: number[] = [];
   window.__keyToFrame = samples;
   const channel = new MessageChannel();

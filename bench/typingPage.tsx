@@ -6,7 +6,7 @@ import { createRoot } from 'react-dom/client';
 import '../ui/theme/index';
 import { JournalEditor } from '../ui/editor/JournalEditor';
 import { typingDay } from './typingDay';
-import { watchKeyToFrame } from './typingKeyToFrame';
+import { installKeyToFrame } from './typingKeyToFrame';
 
 const day = typingDay();
 const mode = new URLSearchParams(location.search).get('mode') ?? 'editor';
@@ -48,4 +48,4 @@ function Page() {
 
 const root = document.getElementById('root');
 if (root !== null) createRoot(root).render(<Page />);
-watchKeyToFrame();
+installKeyToFrame();

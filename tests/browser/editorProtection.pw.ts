@@ -1,5 +1,5 @@
 import { expect, test, type Page } from '@playwright/test';
-import { charBox, filedKey, marked, openDay, select } from './editorSupport';
+import { charBox, filedKey, frames, marked, openDay, select } from './editorSupport';
 
 const TEXT = 'before\n/idea buy a lamp\nafter';
 const SLASH = TEXT.indexOf('/');
@@ -138,6 +138,29 @@ test.describe('editing a filed clip', () => {
     await select(page, 10);
     await page.keyboard.type('r');
     expect(await text(page)).toBe('/idea same\n\n/idea samer\n');
+  });
+
+  test('after text typed far before it, the clip is still found under the pointer', async ({
+    page,
+  }) => {
+    // Enough lines before the clip that the layer draws them in blocks of their own.
+    const lines = Array.from({ length: 90 }, (_, i) => `plain line ${i} of the day's writing`);
+    const text = `${lines.join('\n')}\n${TEXT}`;
+    const slash = text.indexOf('/idea');
+    await openDay(page, { text, filed: FILED });
+    await expect(page.locator('.highlight .layer-block')).not.toHaveCount(1);
+    await select(page, 0);
+    await page.keyboard.type('more ');
+    await page
+      .locator('.editor-face')
+      .evaluate((face) => face.scrollTo({ top: face.scrollHeight }));
+    await frames(page);
+    const lamp = await pointAt(page, slash + 5 + 10);
+    await page.mouse.move(lamp.x, lamp.y);
+    await expect(page.getByRole('tooltip')).toBeVisible();
+    await expect(page.locator(`.highlight [data-locked-clip="${slash + 5}"]`)).toHaveCount(2);
+    await page.mouse.dblclick(lamp.x, lamp.y);
+    await expect(page.locator('.editor-face')).toHaveAccessibleName('Journal (clip in editing)');
   });
 
   test('hovering a locked clip shows the tooltip below and right of the pointer', async ({

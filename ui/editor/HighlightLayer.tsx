@@ -1,8 +1,12 @@
-import { memo, type Ref } from 'react';
+import { memo, useLayoutEffect, useRef, type Ref } from 'react';
 import type { ChunkRun, LayerChunk } from './layerChunks';
+import { noteMovedBlock, syncLockedMarks, writeLockedMarks } from './lockedMarks';
 
-function sameRuns(a: readonly ChunkRun[], b: readonly ChunkRun[]): boolean {
-  if (a === b) return true;
+/**
+ * Whether a block draws the same after moving by `shift` characters: the same texts and classes,
+ * and each locked clip moved by the same amount.
+ */
+function sameRuns(a: readonly ChunkRun[], b: readonly ChunkRun[], shift: number): boolean {
   if (a.length !== b.length) return false;
   for (let i = 0; i < a.length; i++) {
     const x = a[i]!;
@@ -10,8 +14,8 @@ function sameRuns(a: readonly ChunkRun[], b: readonly ChunkRun[]): boolean {
     if (
       x.text !== y.text ||
       x.className !== y.className ||
-      x.lockedClip !== y.lockedClip ||
-      x.note !== y.note
+      x.note !== y.note ||
+      (x.lockedClip === null ? y.lockedClip !== null : x.lockedClip + shift !== y.lockedClip)
     ) {
       return false;
     }
@@ -19,18 +23,22 @@ function sameRuns(a: readonly ChunkRun[], b: readonly ChunkRun[]): boolean {
   return true;
 }
 
-/** One block of whole lines; drawn again only when its runs change. */
+/** One block of whole lines; drawn again only when its runs change, not when it only moves. */
 const LayerBlock = memo(
-  function LayerBlock({ runs }: { runs: readonly ChunkRun[] }) {
+  function LayerBlock({ chunk }: { chunk: LayerChunk }) {
+    const ref = useRef<HTMLSpanElement>(null);
+    useLayoutEffect(() => {
+      if (ref.current !== null) writeLockedMarks(ref.current, chunk);
+    });
     return (
-      <span className="layer-block">
-        {runs.map((run, i) => (
+      <span className="layer-block" ref={ref}>
+        {chunk.runs.map((run, i) => (
           <Run key={i} run={run} />
         ))}
       </span>
     );
   },
-  (prev, next) => sameRuns(prev.runs, next.runs),
+  (prev, next) => sameRuns(prev.chunk.runs, next.chunk.runs, next.chunk.start - prev.chunk.start),
 );
 
 function Run({ run }: { run: ChunkRun }) {
@@ -47,17 +55,20 @@ function Run({ run }: { run: ChunkRun }) {
   }
   return (
     <>
-      <span className={run.className} data-locked-clip={run.lockedClip ?? undefined}>
-        {run.text}
-      </span>
+      <span className={run.className}>{run.text}</span>
       {note}
     </>
   );
 }
 
+/** How long the page must be idle before moved blocks get their marks rewritten, at most. */
+const SYNC_DELAY = 250;
+
 /**
  * The layer under the writing surface: the day's text drawn again with its clips coloured, in
- * blocks of whole lines that lie exactly under the surface's own invisible glyphs.
+ * blocks of whole lines that lie exactly under the surface's own invisible glyphs. Runs of a
+ * locked clip carry its token start as `data-locked-clip`; blocks that an edit only moved get
+ * theirs rewritten once the page is idle, and the hit test brings them up to date first.
  */
 export const HighlightLayer = memo(function HighlightLayer({
   chunks,
@@ -66,11 +77,29 @@ export const HighlightLayer = memo(function HighlightLayer({
   chunks: readonly LayerChunk[];
   layerRef: Ref<HTMLDivElement>;
 }) {
+  const blockRef = useRef<HTMLPreElement>(null);
+  useLayoutEffect(() => {
+    const pre = blockRef.current;
+    if (pre === null) return;
+    let behind = false;
+    chunks.forEach((chunk, i) => {
+      const block = pre.children[i];
+      if (block !== undefined && noteMovedBlock(block, chunk)) behind = true;
+    });
+    if (!behind) return;
+    const sync = (): void => syncLockedMarks(pre);
+    if (typeof requestIdleCallback === 'function') {
+      const handle = requestIdleCallback(sync, { timeout: SYNC_DELAY });
+      return () => cancelIdleCallback(handle);
+    }
+    const handle = setTimeout(sync, SYNC_DELAY);
+    return () => clearTimeout(handle);
+  }, [chunks]);
   return (
     <div className="editor-layer" ref={layerRef}>
-      <pre className="highlight" aria-hidden="true">
+      <pre className="highlight" aria-hidden="true" ref={blockRef}>
         {chunks.map((chunk) => (
-          <LayerBlock key={chunk.key} runs={chunk.runs} />
+          <LayerBlock key={chunk.key} chunk={chunk} />
         ))}
       </pre>
     </div>

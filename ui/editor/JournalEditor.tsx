@@ -11,13 +11,7 @@ import {
   type MouseEvent,
   type PointerEvent,
 } from 'react';
-import {
-  filedClipStarts,
-  findSlashTrigger,
-  isInClip,
-  type Clip,
-  type SlashTrigger,
-} from '../../model/clips';
+import { findSlashTrigger, isInClip, type Clip, type SlashTrigger } from '../../model/clips';
 import { FileMenu } from '../file-menu/FileMenu';
 import { matchKeywords } from '../file-menu/matchKeywords';
 import {
@@ -33,6 +27,7 @@ import { alignmentPrefixText, alignmentSpaces } from './alignment';
 import { clipsOf } from './clipCache';
 import { continueClip, leaveClip, pasteIntoClip, type EditResult } from './clipKeys';
 import { enterAction } from './enterAction';
+import { filedStartsOf } from './filedStarts';
 import { editingNoteAfter, highlightRuns, highlightSegments } from './highlight';
 import { HighlightLayer } from './HighlightLayer';
 import { lockedClipAt } from './hitTest';
@@ -143,11 +138,10 @@ export function JournalEditor({
   /** The caret an edit of the editor's own asks for once the surface shows its text. */
   const caretAfterEdit = useRef<number | null>(null);
   const frame = useRef(0);
-  const [initialText] = useState(text);
 
   const clips = useMemo(() => clipsOf(text, files), [text, files]);
   const editingStart = editing !== null && editing.date === date ? editing.start : null;
-  const filedStarts = useMemo(() => filedClipStarts(date, clips, filed), [date, clips, filed]);
+  const filedStarts = useMemo(() => filedStartsOf(date, clips, filed), [date, clips, filed]);
   const locked = useMemo(
     () => lockedClipsOf(clips, filedStarts, editingStart),
     [clips, filedStarts, editingStart],
@@ -184,7 +178,8 @@ export function JournalEditor({
   live.current = { text, clips, filedStarts, locked, lockedStarts, editingStart, files, date };
 
   // The surface shows the newest text; an edit of the editor's own also puts its caret at once,
-  // so no selection event in between sees a caret at the end of the text.
+  // so no selection event in between sees a caret at the end of the text. Text typed into the
+  // surface is there already and costs nothing here.
   useLayoutEffect(() => {
     const face = faceRef.current;
     if (face === null) return;
@@ -193,13 +188,9 @@ export function JournalEditor({
       const at = caretAfterEdit.current ?? keep;
       face.value = text;
       face.setSelectionRange(at, at);
+      onScroll();
     }
     caretAfterEdit.current = null;
-    const layer = layerRef.current;
-    if (layer !== null) {
-      layer.scrollTop = face.scrollTop;
-      layer.scrollLeft = face.scrollLeft;
-    }
   }, [text]);
 
   useLayoutEffect(() => {
@@ -324,9 +315,10 @@ export function JournalEditor({
     const face = faceRef.current;
     if (face === null) return;
     const onBeforeInput = (event: InputEvent): void => {
-      selectionBefore.current = { start: face.selectionStart, end: face.selectionEnd };
-      const { locked: lockedNow } = live.current;
-      if (editRefused(face.selectionStart, face.selectionEnd, event.inputType ?? '', lockedNow)) {
+      const start = face.selectionStart;
+      const end = face.selectionEnd;
+      selectionBefore.current = { start, end };
+      if (editRefused(start, end, event.inputType ?? '', live.current.locked)) {
         event.preventDefault();
       }
     };
@@ -334,23 +326,26 @@ export function JournalEditor({
     return () => face.removeEventListener('beforeinput', onBeforeInput);
   }, []);
 
-  // Every move of the selection, also one made by a script, reaches `onSelect`: engines announce
-  // it at the text area itself or only at the document.
+  // Every move of the selection, also one made by a script, reaches `onSelect`. Engines announce
+  // it at the text area, at the document or at both; one listener that captures at the document
+  // hears them all, and the moves announced in one go are handled once.
   const selectionMoved = useRef(() => {});
   selectionMoved.current = () => onSelect();
   useEffect(() => {
     const face = faceRef.current;
     if (face === null) return;
     const doc = face.ownerDocument;
+    let queued = false;
     const onSelectionChange = (): void => {
-      if (doc.activeElement === face) selectionMoved.current();
+      if (queued || doc.activeElement !== face) return;
+      queued = true;
+      queueMicrotask(() => {
+        queued = false;
+        selectionMoved.current();
+      });
     };
-    face.addEventListener('selectionchange', onSelectionChange);
-    doc.addEventListener('selectionchange', onSelectionChange);
-    return () => {
-      face.removeEventListener('selectionchange', onSelectionChange);
-      doc.removeEventListener('selectionchange', onSelectionChange);
-    };
+    doc.addEventListener('selectionchange', onSelectionChange, true);
+    return () => doc.removeEventListener('selectionchange', onSelectionChange, true);
   }, []);
 
   const onInput = (event: FormEvent<HTMLTextAreaElement>): void => {
@@ -443,7 +438,6 @@ export function JournalEditor({
       <textarea
         ref={faceRef}
         className="editor-face"
-        defaultValue={initialText}
         placeholder={PLACEHOLDER}
         aria-label={editingStart === null ? 'Journal' : 'Journal (clip in editing)'}
         spellCheck={false}
@@ -453,7 +447,6 @@ export function JournalEditor({
         onChange={onInput}
         onCut={onCut}
         onPaste={onPaste}
-        onSelect={onSelect}
         onClick={onClick}
         onDoubleClick={onDoubleClick}
         onPointerMove={onPointerMove}

@@ -46,9 +46,16 @@ describe('layerChunks', () => {
     );
   });
 
-  test('every block but the last ends with a line feed in plain text', () => {
-    const chunks = chunksOf(bigDay(2000));
+  test('every block but the last ends with a line feed in plain text, and knows its start', () => {
+    const text = bigDay(2000);
+    const chunks = chunksOf(text);
     expect(chunks.length).toBeGreaterThan(10);
+    let start = 0;
+    for (const chunk of chunks) {
+      expect(chunk.start).toBe(start);
+      start += chunk.runs.reduce((length, run) => length + run.text.length, 0);
+    }
+    expect(start).toBe(text.length + 1);
     for (const chunk of chunks.slice(0, -1)) {
       const last = chunk.runs.at(-1)!;
       expect(last.className).toBeNull();

@@ -12,6 +12,8 @@ export interface ChunkRun {
 /** A block of whole lines of the highlight layer, with a key that follows its content. */
 export interface LayerChunk {
   readonly key: string;
+  /** Offset of the block's first character in the text. */
+  readonly start: number;
   readonly runs: readonly ChunkRun[];
 }
 
@@ -61,7 +63,7 @@ export function layerChunks(
     const base = contentKey(text, chunkStart, end);
     const count = seen.get(base) ?? 0;
     seen.set(base, count + 1);
-    chunks.push({ key: count === 0 ? base : `${base}.${count}`, runs: current });
+    chunks.push({ key: count === 0 ? base : `${base}.${count}`, start: chunkStart, runs: current });
     current = [];
     chunkStart = end;
   };
@@ -108,7 +110,7 @@ export function layerChunks(
       const lastRuns = last.runs.slice();
       const tail = lastRuns[lastRuns.length - 1]!;
       lastRuns[lastRuns.length - 1] = { ...tail, note: true };
-      chunks[chunks.length - 1] = { key: last.key, runs: lastRuns };
+      chunks[chunks.length - 1] = { ...last, runs: lastRuns };
     }
   });
   current.push({ text: '\n', className: null, lockedClip: null, note: false });

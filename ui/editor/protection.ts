@@ -1,5 +1,5 @@
 import { isInClip, type Clip } from '../../model/clips';
-import { lowerBound, textChange } from './textChange';
+import { textChange } from './textChange';
 
 /** The kinds of edit that remove the character before an empty selection. */
 const BACKWARD_KINDS: ReadonlySet<string> = new Set([
@@ -83,17 +83,21 @@ function untouchedByChange(
   const { prefix, suffix } = textChange(oldText, newText);
   const unchangedEnd = oldText.length - suffix;
   const delta = newText.length - oldText.length;
+  // Both lists are in text order and the moved places keep that order, so one walk suffices.
+  let next = 0;
   return locked.every((clip) => {
     let moved: number;
     if (clip.contentEnd < prefix) moved = clip.tokenStart;
     else if (clip.tokenStart >= unchangedEnd) moved = clip.tokenStart + delta;
     else return false;
-    const found = newClips[lowerBound(newClips, moved, (c) => c.tokenStart)];
-    if (found === undefined || found.tokenStart !== moved) return false;
-    const length = clip.contentEnd - clip.tokenStart;
+    while (next < newClips.length && newClips[next]!.tokenStart < moved) next++;
+    const found = newClips[next];
+    // A clip wholly inside the unchanged start or end has the same characters in both texts,
+    // so the same extent means the same source.
     return (
-      found.contentEnd - found.tokenStart === length &&
-      newText.startsWith(oldText.slice(clip.tokenStart, clip.contentEnd), moved)
+      found !== undefined &&
+      found.tokenStart === moved &&
+      found.contentEnd - found.tokenStart === clip.contentEnd - clip.tokenStart
     );
   });
 }
