@@ -1,4 +1,4 @@
-import { useState, type ReactNode } from 'react';
+import { useCallback, useRef, useState, type ReactNode } from 'react';
 import { todayKey } from '../../model/calendar';
 import { normalizeSlug } from '../../model/state';
 import { memberText } from '../../model/textMap';
@@ -40,45 +40,63 @@ export interface AppShellProps {
  */
 export function AppShell({ update }: AppShellProps) {
   const journal = useJournal();
-  const { state } = journal;
+  const { state, commitBody, renameKeyword, addKeyword } = journal;
   const today = todayKey();
-  const [nav, setNav] = useState<Navigation>(() => initialNavigation(today));
+  const [nav, setNavState] = useState<Navigation>(() => initialNavigation(today));
   const [sidebarOpen, setSidebarOpen] = useState(() => !isNarrowViewport());
   const [hideLogDates, setHideLogDates] = useState(() => readHideLogDates());
   const { view } = nav;
   const unlocked = isUnlocked(nav);
 
-  const take = (step: NavigationStep | null): boolean => {
-    if (step === null) return false;
-    if (step.commit !== null) journal.commitBody(step.commit);
-    setNav(step.next);
-    return true;
-  };
+  // The sidebar's callbacks read the navigation through this mirror, so they keep their identity
+  // and the day tree is not drawn again on every key typed.
+  const navRef = useRef(nav);
+  const setNav = useCallback((next: Navigation) => {
+    navRef.current = next;
+    setNavState(next);
+  }, []);
 
-  const closeSidebarWhenNarrow = () => {
-    if (isNarrowViewport()) setSidebarOpen(false);
-  };
+  const take = useCallback(
+    (step: NavigationStep | null): boolean => {
+      if (step === null) return false;
+      if (step.commit !== null) commitBody(step.commit);
+      setNav(step.next);
+      return true;
+    },
+    [commitBody, setNav],
+  );
 
   const onGoToDay = (date: string) => {
-    take(goToDay(nav, date, todayKey()));
+    take(goToDay(navRef.current, date, todayKey()));
   };
 
-  const onOpenJournal = (date: string) => {
-    if (take(goToDay(nav, date, todayKey()))) closeSidebarWhenNarrow();
-  };
+  const onOpenJournal = useCallback(
+    (date: string) => {
+      if (take(goToDay(navRef.current, date, todayKey())) && isNarrowViewport()) {
+        setSidebarOpen(false);
+      }
+    },
+    [take],
+  );
 
-  const onOpenNotebook = (slug: string) => {
-    take(openNotebook(nav, slug));
-    closeSidebarWhenNarrow();
-  };
+  const onOpenNotebook = useCallback(
+    (slug: string) => {
+      take(openNotebook(navRef.current, slug));
+      if (isNarrowViewport()) setSidebarOpen(false);
+    },
+    [take],
+  );
 
-  const onRenameKeyword = (from: string, to: string) => {
-    const oldSlug = normalizeSlug(from);
-    const newSlug = normalizeSlug(to);
-    if (journal.renameKeyword(oldSlug, newSlug)) {
-      setNav((current) => followRename(current, oldSlug, newSlug));
-    }
-  };
+  const onRenameKeyword = useCallback(
+    (from: string, to: string) => {
+      const oldSlug = normalizeSlug(from);
+      const newSlug = normalizeSlug(to);
+      if (renameKeyword(oldSlug, newSlug)) {
+        setNav(followRename(navRef.current, oldSlug, newSlug));
+      }
+    },
+    [renameKeyword, setNav],
+  );
 
   const toggleLogDates = () => {
     storeHideLogDates(!hideLogDates);
@@ -97,7 +115,7 @@ export function AppShell({ update }: AppShellProps) {
         open={sidebarOpen}
         onOpenJournal={onOpenJournal}
         onOpenNotebook={onOpenNotebook}
-        onAddKeyword={(name) => journal.addKeyword(name)}
+        onAddKeyword={addKeyword}
         onRenameKeyword={onRenameKeyword}
         persistError={journal.persistError}
         dataDir={journal.dataDir}
@@ -125,13 +143,10 @@ export function AppShell({ update }: AppShellProps) {
             hideLogDates={hideLogDates}
             open={sidebarOpen}
             onToggle={toggleSidebar}
-            onQuery={(searchQuery) => setNav((current) => ({ ...current, searchQuery }))}
+            onQuery={(searchQuery) => setNav({ ...navRef.current, searchQuery })}
             onToggleLogDates={toggleLogDates}
             onToggleEditing={() =>
-              setNav((current) => ({
-                ...current,
-                unlockedNotebook: unlocked ? null : view.slug,
-              }))
+              setNav({ ...navRef.current, unlockedNotebook: unlocked ? null : view.slug })
             }
           />
         )}

@@ -1,31 +1,43 @@
+import { memo, useMemo, useState } from 'react';
+import {
+  dayLabel,
+  dayTree,
+  longDateLabel,
+  recentDays,
+  type DayTreeMonth,
+} from '../../model/calendar';
 import type { JournalState } from '../../model/state';
-import { dayLabel, dayTree, longDateLabel, recentDays } from '../../model/calendar';
-import type { ViewState } from '../shell/viewState';
 
 interface DayListProps {
   readonly journals: JournalState['journals'];
-  readonly view: ViewState;
+  /** The journal day shown in the main area, or null while a notebook is shown. */
+  readonly shownDay: string | null;
   readonly today: string;
   readonly onOpenJournal: (date: string) => void;
-}
-
-function isShownDay(view: ViewState, date: string): boolean {
-  return view.kind === 'journal' && view.date === date;
 }
 
 function navItemClass(on: boolean): string {
   return on ? 'nav-item on' : 'nav-item';
 }
 
-/** The last days written, newest first, led by today even while today is empty. */
-export function RecentDays({ journals, view, today, onOpenJournal }: DayListProps) {
+/**
+ * The last days written, newest first, led by today even while today is empty. Drawn again only
+ * when its inputs change: the journal given is the same as long as the listing is.
+ */
+export const RecentDays = memo(function RecentDays({
+  journals,
+  shownDay,
+  today,
+  onOpenJournal,
+}: DayListProps) {
+  const days = useMemo(() => recentDays(journals, today), [journals, today]);
   return (
     <ul>
-      {recentDays(journals, today).map((date) => (
+      {days.map((date) => (
         <li key={date}>
           <button
             type="button"
-            className={navItemClass(isShownDay(view, date))}
+            className={navItemClass(date === shownDay)}
             onClick={() => onOpenJournal(date)}
           >
             {date === today ? (
@@ -41,39 +53,73 @@ export function RecentDays({ journals, view, today, onOpenJournal }: DayListProp
       ))}
     </ul>
   );
-}
+});
 
-/**
- * Every written day by year and month, all groups collapsed at first. The groups are plain
- * disclosure elements keyed by year and month, so they keep their open state while the page runs.
- */
-export function DayTree({ journals, view, today, onOpenJournal }: DayListProps) {
+/** Every written day by year and month, all groups collapsed at first. */
+export const DayTree = memo(function DayTree({
+  journals,
+  shownDay,
+  today,
+  onOpenJournal,
+}: DayListProps) {
+  const years = useMemo(() => dayTree(journals, today), [journals, today]);
   return (
     <div className="journal-tree">
-      {dayTree(journals, today).map((year) => (
+      {years.map((year) => (
         <details key={year.year}>
           <summary>{year.year}</summary>
           {year.months.map((month) => (
-            <details key={month.key}>
-              <summary>{month.label}</summary>
-              <ul>
-                {month.days.map((date) => (
-                  <li key={date}>
-                    <button
-                      type="button"
-                      className={navItemClass(isShownDay(view, date))}
-                      onClick={() => onOpenJournal(date)}
-                    >
-                      <span>{dayLabel(date)}</span>
-                      {date === today && <small>today</small>}
-                    </button>
-                  </li>
-                ))}
-              </ul>
-            </details>
+            <MonthGroup
+              key={month.key}
+              month={month}
+              shownDay={shownDay}
+              today={today}
+              onOpenJournal={onOpenJournal}
+            />
           ))}
         </details>
       ))}
     </div>
   );
+});
+
+interface MonthGroupProps {
+  readonly month: DayTreeMonth;
+  readonly shownDay: string | null;
+  readonly today: string;
+  readonly onOpenJournal: (date: string) => void;
 }
+
+/**
+ * One month's days. Its list is drawn only while the group is open, so a journal of many years
+ * does not hold a button for every day it ever had.
+ */
+const MonthGroup = memo(function MonthGroup({
+  month,
+  shownDay,
+  today,
+  onOpenJournal,
+}: MonthGroupProps) {
+  const [open, setOpen] = useState(false);
+  return (
+    <details onToggle={(event) => setOpen(event.currentTarget.open)}>
+      <summary>{month.label}</summary>
+      {open && (
+        <ul>
+          {month.days.map((date) => (
+            <li key={date}>
+              <button
+                type="button"
+                className={navItemClass(date === shownDay)}
+                onClick={() => onOpenJournal(date)}
+              >
+                <span>{dayLabel(date)}</span>
+                {date === today && <small>today</small>}
+              </button>
+            </li>
+          ))}
+        </ul>
+      )}
+    </details>
+  );
+});

@@ -1,4 +1,5 @@
 import {
+  memo,
   useEffect,
   useRef,
   useState,
@@ -17,7 +18,7 @@ interface KeywordSectionProps {
 }
 
 /** The registered keywords, each renameable in place, and the form that adds one. */
-export function KeywordSection({
+export const KeywordSection = memo(function KeywordSection({
   keywords,
   open,
   onAddKeyword,
@@ -109,7 +110,7 @@ export function KeywordSection({
       </form>
     </section>
   );
-}
+});
 
 interface RenameFormProps {
   readonly slug: string;

@@ -4,6 +4,7 @@ import type { ViewState } from '../shell/viewState';
 import { DayTree, RecentDays } from './DayLists';
 import { folderBaseName } from './folderBaseName';
 import { KeywordSection } from './KeywordSection';
+import { useListingJournal } from './listedDaysCache';
 import { notebookSlugs } from './notebookSlugs';
 
 export interface SidebarProps {
@@ -34,6 +35,8 @@ export interface SidebarProps {
 export function Sidebar(props: SidebarProps) {
   const { state, view, today, open } = props;
   const slugs = notebookSlugs(state.notebooks);
+  const shownDay = view.kind === 'journal' ? view.date : null;
+  const listing = useListingJournal(state.journals, today);
 
   return (
     <aside
@@ -49,14 +52,14 @@ export function Sidebar(props: SidebarProps) {
       <section className="rail-section">
         <h2>Journal</h2>
         <RecentDays
-          journals={state.journals}
-          view={view}
+          journals={listing}
+          shownDay={shownDay}
           today={today}
           onOpenJournal={props.onOpenJournal}
         />
         <DayTree
-          journals={state.journals}
-          view={view}
+          journals={listing}
+          shownDay={shownDay}
           today={today}
           onOpenJournal={props.onOpenJournal}
         />
