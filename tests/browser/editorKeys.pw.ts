@@ -123,3 +123,39 @@ test.describe('paste into a clip', () => {
     expect(await marked(page)).toBe('ab\nc|');
   });
 });
+
+test.describe('input method composition', () => {
+  async function compose(page: Parameters<typeof marked>[0], phase: 'start' | 'end') {
+    await page
+      .locator('.editor-face')
+      .evaluate(
+        (face, type) => face.dispatchEvent(new CompositionEvent(type, { bubbles: true })),
+        `composition${phase}`,
+      );
+  }
+
+  test('leaves Enter in a clip to the input method while it composes', async ({ page }) => {
+    const text = '/idea one\n\n/work-log two';
+    await openAt(page, text.replace('one', 'one|'));
+    await compose(page, 'start');
+    await page.keyboard.press('Enter');
+    expect(await marked(page)).toBe('/idea one\n|\n\n/work-log two');
+    await compose(page, 'end');
+    await select(page, text.length + 1);
+    await page.keyboard.press('Enter');
+    expect(await shape(page)).toBe('/idea one\n\n\n/work-log two\n<pad>|');
+  });
+
+  test('leaves the menu keys to the input method while it composes', async ({ page }) => {
+    await openAt(page, 'x /|', { keywords: ['idea', 'work-log'] });
+    await expect(page.locator('.slash-menu')).toBeVisible();
+    await compose(page, 'start');
+    await page.keyboard.press('ArrowDown');
+    await expect(page.getByRole('option', { selected: true })).toHaveText(/^\/idea/);
+    await page.keyboard.press('Escape');
+    expect(await marked(page)).toBe('x /|');
+    await compose(page, 'end');
+    await page.keyboard.press('Escape');
+    expect(await marked(page)).toBe('x |');
+  });
+});
