@@ -32,7 +32,7 @@ import { editingNoteAfter, highlightRuns, highlightSegments } from './highlight'
 import { HighlightLayer } from './HighlightLayer';
 import { lockedClipAt } from './hitTest';
 import { layerChunks } from './layerChunks';
-import { measureCaret, measureTextWidth, menuPlacement } from './measure';
+import { layerCharBox, measureCaret, measureTextWidth, menuPlacement } from './measure';
 import {
   editRefused,
   inLockedClip,
@@ -193,12 +193,16 @@ export function JournalEditor({
     caretAfterEdit.current = null;
   }, [text]);
 
+  // The menu goes under the slash. The layer has it drawn already; laying the whole day out again
+  // in a copy of the surface, on every key typed after the slash, is left for when it has not.
   useLayoutEffect(() => {
     const face = faceRef.current;
     if (slashIndex === -1 || face === null) return;
-    const box = measureCaret(face, slashIndex);
+    const highlight = layerRef.current?.firstElementChild ?? null;
+    const starts = chunks.map((chunk) => chunk.start);
+    const box = layerCharBox(highlight, starts, slashIndex) ?? measureCaret(face, slashIndex);
     setMenuPosition(menuPlacement(box, window.innerWidth, window.innerHeight));
-  }, [slashIndex, query, text, caret]);
+  }, [slashIndex, query, text, caret, chunks]);
 
   useEffect(() => {
     faceRef.current?.focus();
@@ -246,11 +250,14 @@ export function JournalEditor({
     });
   };
 
-  const prefixOf = (clip: Clip): string => {
-    const face = faceRef.current;
-    const measure = face === null ? null : (t: string) => measureTextWidth(face, t);
-    return alignmentSpaces(alignmentPrefixText(newest.ref.current, clip), measure);
-  };
+  /** The alignment blanks of a clip of the text, measured in the surface's font. */
+  const prefixIn =
+    (current: string) =>
+    (clip: Clip): string => {
+      const face = faceRef.current;
+      const measure = face === null ? null : (t: string) => measureTextWidth(face, t);
+      return alignmentSpaces(alignmentPrefixText(current, clip), measure);
+    };
 
   const pick = (slug: string): void => {
     const face = faceRef.current;
@@ -275,7 +282,7 @@ export function JournalEditor({
     if (action === 'continue') {
       event.preventDefault();
       if (inLockedClip(start, lockedNow) || inLockedClip(end, lockedNow)) return;
-      apply(continueClip(current, start, end, keywords, prefixOf));
+      apply(continueClip(current, start, end, keywords, prefixIn(current)));
       return;
     }
     if (action === 'leave') {
@@ -385,7 +392,7 @@ export function JournalEditor({
     if (!all.some((clip) => isInClip(start, clip))) return;
     event.preventDefault();
     const pasted = event.clipboardData.getData('text/plain');
-    apply(pasteIntoClip(current, start, end, pasted, keywords, prefixOf));
+    apply(pasteIntoClip(current, start, end, pasted, keywords, prefixIn(current)));
   };
 
   const onSelect = (): void => {

@@ -132,3 +132,40 @@ export function menuPlacement(
     left: Math.min(Math.max(12, caret.left), viewportWidth - 320),
   };
 }
+
+/**
+ * Where the highlight layer draws the character at an index of the text, on screen, or null when
+ * the layer does not show it. The layer lies glyph for glyph under the surface, so this is where
+ * the surface has that character too, found without laying the whole text out again.
+ */
+export function layerCharBox(
+  highlight: Element | null,
+  blockStarts: readonly number[],
+  index: number,
+): CaretBox | null {
+  if (highlight === null) return null;
+  let low = 0;
+  let high = blockStarts.length - 1;
+  while (low < high) {
+    const mid = (low + high + 1) >>> 1;
+    if (blockStarts[mid]! <= index) low = mid;
+    else high = mid - 1;
+  }
+  const block = highlight.children[low];
+  if (block === undefined) return null;
+  const walker = block.ownerDocument.createTreeWalker(block, NodeFilter.SHOW_TEXT);
+  let offset = index - (blockStarts[low] ?? 0);
+  for (let node = walker.nextNode(); node !== null; node = walker.nextNode()) {
+    if (node.parentElement?.classList.contains('clip-editing-note')) continue;
+    const length = node.textContent?.length ?? 0;
+    if (offset < length) {
+      const range = block.ownerDocument.createRange();
+      range.setStart(node, offset);
+      range.setEnd(node, offset + 1);
+      const rect = range.getBoundingClientRect();
+      return rect.height > 0 ? { top: rect.top, left: rect.left, height: rect.height } : null;
+    }
+    offset -= length;
+  }
+  return null;
+}
