@@ -159,6 +159,7 @@ test.describe('a notebook', () => {
     );
 
     await page.reload();
+    await page.evaluate(() => document.fonts.ready);
     await railEntry(page, 'idea').click();
     await expect(page.getByRole('button', { name: 'Show log dates' })).toBeVisible();
     await expect(surface(page)).toHaveValue(/^buy a lamp/);
@@ -167,7 +168,7 @@ test.describe('a notebook', () => {
     await page.getByRole('button', { name: 'Activate editing' }).click();
     await expect(hint(page)).toHaveText('Log dates show while editing. Lock to hide them again.');
     await expect(surface(page)).toHaveValue(LAMPS);
-    expect((await tabSizes(page)).face).toBe(wide.face);
+    await expect.poll(async () => (await tabSizes(page)).face).toBe(wide.face);
     expect((await storedJournal(page)).notebooks.idea).toBe(LAMPS);
 
     await page.getByRole('button', { name: 'Lock' }).click();

@@ -1,4 +1,4 @@
-import type { ReactNode } from 'react';
+import { memo, type ReactNode } from 'react';
 import type { JournalState } from '../../model/state';
 import type { ViewState } from '../shell/viewState';
 import { DayTree, RecentDays } from './DayLists';
@@ -32,7 +32,7 @@ export interface SidebarProps {
  * errors and Markdown export and import. While closed it stays in place, hidden from assistive
  * technology and unreachable, so its disclosure groups and typed text survive.
  */
-export function Sidebar(props: SidebarProps) {
+function SidebarPanel(props: SidebarProps) {
   const { state, view, today, open } = props;
   const slugs = notebookSlugs(state.notebooks);
   const shownDay = view.kind === 'journal' ? view.date : null;
@@ -143,3 +143,10 @@ export function Sidebar(props: SidebarProps) {
     </aside>
   );
 }
+
+/**
+ * The sidebar, drawn again only while it is open or when it opens or closes: a closed panel is
+ * invisible and inert, so what it shows can wait until it opens, and typing with the sidebar
+ * closed costs it nothing.
+ */
+export const Sidebar = memo(SidebarPanel, (before, after) => !before.open && !after.open);
