@@ -1,5 +1,9 @@
 import { defineConfig } from '@playwright/test';
 
+// The preview server's port; the test suite picks a free one so a server left
+// running elsewhere on the machine cannot answer in its place.
+const port = Number(process.env.DOVREL_PREVIEW_PORT ?? 4173);
+
 // Browser tests run against the production build (local storage mode) in
 // Debian's Chromium; no browser is ever downloaded.
 export default defineConfig({
@@ -14,7 +18,7 @@ export default defineConfig({
     ['json', { outputFile: process.env.PW_JSON_REPORT ?? 'test-results/report.json' }],
   ],
   use: {
-    baseURL: 'http://127.0.0.1:4173',
+    baseURL: `http://127.0.0.1:${port}`,
     viewport: { width: 1100, height: 760 },
     launchOptions: {
       executablePath: '/usr/bin/chromium',
@@ -29,8 +33,8 @@ export default defineConfig({
     },
   },
   webServer: {
-    command: 'node_modules/.bin/vite preview --host 127.0.0.1 --port 4173 --strictPort',
-    url: 'http://127.0.0.1:4173',
+    command: `node_modules/.bin/vite preview --host 127.0.0.1 --port ${port} --strictPort`,
+    url: `http://127.0.0.1:${port}`,
     reuseExistingServer: !process.env.CI,
     timeout: 30_000,
   },
