@@ -201,4 +201,21 @@ test.describe('the document', () => {
     await expect(onWindows.locator('.rail')).toHaveCSS('scrollbar-width', 'auto');
     await windows.close();
   });
+
+  test('the page column is at most 780 px wide and centred beside the sidebar', async ({
+    page,
+  }) => {
+    await page.setViewportSize({ width: 1400, height: 800 });
+    await openJournal(page);
+    const railBox = await rail(page).boundingBox();
+    const desk = await page.locator('.desk').boundingBox();
+    expect(railBox?.width).toBe(280);
+    expect(desk?.width).toBe(780);
+    expect((desk?.x ?? 0) - 280).toBeCloseTo(1400 - ((desk?.x ?? 0) + 780), 0);
+    expect(desk?.height).toBe(800);
+
+    await page.getByRole('button', { name: 'Hide sidebar' }).click();
+    const alone = await page.locator('.desk').boundingBox();
+    expect(alone?.x).toBeCloseTo((1400 - 780) / 2, 0);
+  });
 });
