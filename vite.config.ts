@@ -5,6 +5,8 @@ import { defineConfig } from 'vitest/config';
 // (the content security policy forbids inline script).
 export default defineConfig({
   base: '/',
+  // Files served at the root as they are: the icon at /favicon.svg.
+  publicDir: 'ui/theme/public',
   build: {
     outDir: 'dist',
     emptyOutDir: true,
