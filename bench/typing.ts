@@ -6,12 +6,13 @@
 //   xvfb-run -a npx tsx bench/typing.ts [--keys N]          also WebKitGTK, in the real host
 //
 // Every figure is the time from the key event to the end of the next frame, measured inside the
-// page (bench/typingKeyToFrame.ts). In Chromium (Playwright) the page is built with Vite into a
-// temporary folder; "app" is the whole page with the shell and the store, "editor" the editor on
-// its own with an owner that hands every change straight back (bench/typingPage.tsx), "bare" a
-// text area with the writing surface's style and no handlers, put into the app's page. In
-// WebKitGTK the real host (build/host/dovrel, or DOVREL_HOST_BINARY) opens a journal folder
-// holding the day, through WebKitWebDriver.
+// page (bench/typingKeyToFrame.ts). "bare" is a text area with the writing surface's style and no
+// handlers, holding the same text, shown in place of the editor in the same page; the two take
+// turns, so a change of the machine's load hits both. "app" is the whole page with the shell and
+// the store; "editor alone" the editor with an owner that hands every change straight back
+// (bench/typingPage.tsx). In Chromium (Playwright) the page is built with Vite into a temporary
+// folder; in WebKitGTK the real host (build/host/dovrel, or DOVREL_HOST_BINARY) opens a journal
+// folder holding the day, through WebKitWebDriver.
 import { chromium, type Browser, type Page } from '@playwright/test';
 import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { mkdir, writeFile } from 'node:fs/promises';
@@ -30,6 +31,8 @@ const ROOT = resolve(import.meta.dirname, '..');
 const PORT = 4391;
 const KEYS = Number(process.argv[process.argv.indexOf('--keys') + 1]) || 200;
 const WARM_UP = 20;
+/** Bare and editor take turns this many times, so a change of the machine's load hits both. */
+const ROUNDS = 5;
 /** What is typed: words and spaces, never a slash, so no menu opens. */
 const TYPED = 'the lamp by the window is bright ';
 
@@ -60,30 +63,31 @@ function format(name: string, subject: Figures, bare: Figures): string {
   return `${name.padEnd(28)} ${f(bare.median)} ${f(bare.p99)}   ${f(subject.median)} ${f(subject.p99)}   ${ratio}x`;
 }
 
-/** Script: marks the app's own writing surface as the one typed into. */
-const MARK_EDITOR = `
-  document.querySelectorAll('[data-bench]').forEach((e) => e.removeAttribute('data-bench'));
-  document.querySelector('.editor-face').setAttribute('data-bench', '');`;
-
 /**
- * Script: hides the editor and puts beside it a bare text area with the surface's style and the
- * same text, marked as the one typed into.
+ * Script: shows the journal editor (arguments[0] 'editor') or, in its place, a bare text area
+ * with the surface's style that holds the same text ('bare'), and marks its surface as the one
+ * typed into. The bare text area is made the first time and kept.
  */
-const ADD_BARE = `
-  const editor = document.querySelector('.editor');
-  const text = editor.querySelector('.editor-face').value;
+const SHOW = `
+  const editor = document.querySelector('.editor:not([data-bare])');
+  let box = document.querySelector('.editor[data-bare]');
+  if (box === null) {
+    box = document.createElement('div');
+    box.className = 'editor';
+    box.setAttribute('data-bare', '');
+    const bare = document.createElement('textarea');
+    bare.className = 'editor-face';
+    bare.spellcheck = false;
+    bare.style.color = 'var(--ink)';
+    bare.value = editor.querySelector('.editor-face').value;
+    box.append(bare);
+    editor.after(box);
+  }
+  const bare = arguments[0] === 'bare';
+  editor.style.display = bare ? 'none' : '';
+  box.style.display = bare ? '' : 'none';
   document.querySelectorAll('[data-bench]').forEach((e) => e.removeAttribute('data-bench'));
-  editor.style.display = 'none';
-  const box = document.createElement('div');
-  box.className = 'editor';
-  const bare = document.createElement('textarea');
-  bare.className = 'editor-face';
-  bare.spellcheck = false;
-  bare.style.color = 'var(--ink)';
-  bare.value = text;
-  bare.setAttribute('data-bench', '');
-  box.append(bare);
-  editor.after(box);`;
+  (bare ? box : editor).querySelector('.editor-face').setAttribute('data-bench', '');`;
 
 /** Script: puts the caret at the end of the text, or in its middle at the end of a plain line. */
 const PLACE_CARET = `
@@ -93,26 +97,46 @@ const PLACE_CARET = `
   face.focus();
   face.setSelectionRange(caret, caret);
   face.blur();
-  face.focus();
-  window.__keyToFrame.length = 0;`;
+  face.focus();`;
 
-/** Types the keys one at a time, each after the previous one has reached the screen. */
-async function typeAndMeasure(typist: Typist, where: Where): Promise<Figures> {
-  await typist.run(`(${installKeyToFrame.toString()})()`);
-  await typist.run(PLACE_CARET, where);
-  for (let i = 0; i < KEYS + WARM_UP; i++) {
+/** Types keys one at a time, each after the previous one has reached the screen. */
+async function typeKeys(typist: Typist, count: number): Promise<number[]> {
+  await typist.run('window.__keyToFrame.length = 0');
+  for (let i = 0; i < count; i++) {
     await typist.press(TYPED[i % TYPED.length]!);
     for (let tries = 0; ; tries++) {
-      const count = (await typist.run('return window.__keyToFrame.length')) as number;
-      if (count > i) break;
+      const seen = (await typist.run('return window.__keyToFrame.length')) as number;
+      if (seen > i) break;
       if (tries > 2000) throw new Error('a key press never reached the screen');
       await typist.pause(2);
     }
     // A pause of a random part of a frame, so presses do not fall in step with the display.
     await typist.pause(Math.random() * 17);
   }
-  const samples = (await typist.run('return window.__keyToFrame.slice()')) as number[];
-  return figures(samples.slice(WARM_UP));
+  return (await typist.run('return window.__keyToFrame.slice()')) as number[];
+}
+
+/**
+ * The figures of the bare text area and of the editor in one page, typed into by turns at the
+ * end of the text or in its middle.
+ */
+async function measurePair(
+  typist: Typist,
+  where: Where,
+): Promise<{ bare: Figures; editor: Figures }> {
+  await typist.run(`(${installKeyToFrame.toString()})()`);
+  const samples: Record<'bare' | 'editor', number[]> = { bare: [], editor: [] };
+  const perRound = Math.ceil(KEYS / ROUNDS);
+  for (let round = 0; round < ROUNDS; round++) {
+    for (const subject of ['bare', 'editor'] as const) {
+      await typist.run(SHOW, subject);
+      await typist.pause(300);
+      await typist.run(PLACE_CARET, where);
+      const typed = await typeKeys(typist, perRound + (round === 0 ? WARM_UP : 0));
+      samples[subject].push(...(round === 0 ? typed.slice(WARM_UP) : typed));
+    }
+  }
+  return { bare: figures(samples.bare), editor: figures(samples.editor) };
 }
 
 function pageTypist(page: Page): Typist {
@@ -162,23 +186,20 @@ async function chromiumFigures(browser: Browser, day: TypingDay): Promise<void> 
     await page.waitForTimeout(500);
     return page;
   };
-  const measure = async (url: string, script: string, where: Where): Promise<Figures> => {
+  const measure = async (url: string, where: Where) => {
     const page = await newPage(url);
     try {
-      const typist = pageTypist(page);
-      await typist.run(script);
-      return await typeAndMeasure(typist, where);
+      return await measurePair(pageTypist(page), where);
     } finally {
       await page.close();
     }
   };
   console.log(`\nChromium ${browser.version()} (Playwright)`);
   for (const where of ['end', 'middle'] as const) {
-    const bare = await measure('/', ADD_BARE, where);
-    const app = await measure('/', MARK_EDITOR, where);
-    const alone = await measure('/bench/typing.html', MARK_EDITOR, where);
-    console.log(format(`app, typing at the ${where}`, app, bare));
-    console.log(format(`editor alone, at the ${where}`, alone, bare));
+    const app = await measure('/', where);
+    console.log(format(`app, typing at the ${where}`, app.editor, app.bare));
+    const alone = await measure('/bench/typing.html', where);
+    console.log(format(`editor alone, at the ${where}`, alone.editor, alone.bare));
   }
 }
 
@@ -204,37 +225,22 @@ async function webkitFigures(day: TypingDay): Promise<void> {
       join(config, 'app.dovrel.journal/settings.json'),
       JSON.stringify({ dataDir: journal }),
     );
-    const measure = async (script: string, where: Where): Promise<Figures> => {
-      const desktop = await startDesktop({ env: { XDG_CONFIG_HOME: config } });
-      try {
-        await desktop.driver.wait(
-          () =>
-            desktop.driver.executeScript<boolean>(
-              "return !!document.querySelector('.editor-face')",
-            ),
-          20_000,
-        );
-        await desktop.driver.executeAsyncScript('document.fonts.ready.then(() => arguments[0]())');
-        const typist = desktopTypist(desktop);
-        await typist.run(script);
-        return await typeAndMeasure(typist, where);
-      } finally {
-        await desktop.stop();
+    const desktop = await startDesktop({ env: { XDG_CONFIG_HOME: config } });
+    try {
+      const { driver } = desktop;
+      await driver.wait(
+        () => driver.executeScript<boolean>("return !!document.querySelector('.editor-face')"),
+        20_000,
+      );
+      await driver.executeAsyncScript('document.fonts.ready.then(() => arguments[0]())');
+      const agent = await driver.executeScript<string>('return navigator.userAgent');
+      console.log(`\nWebKitGTK in the desktop program (${agent})`);
+      for (const where of ['end', 'middle'] as const) {
+        const app = await measurePair(desktopTypist(desktop), where);
+        console.log(format(`app, typing at the ${where}`, app.editor, app.bare));
       }
-    };
-    const version = await (async () => {
-      const desktop = await startDesktop({ env: { XDG_CONFIG_HOME: config } });
-      try {
-        return await desktop.driver.executeScript<string>('return navigator.userAgent');
-      } finally {
-        await desktop.stop();
-      }
-    })();
-    console.log(`\nWebKitGTK in the desktop program (${version})`);
-    for (const where of ['end', 'middle'] as const) {
-      const bare = await measure(ADD_BARE, where);
-      const app = await measure(MARK_EDITOR, where);
-      console.log(format(`app, typing at the ${where}`, app, bare));
+    } finally {
+      await desktop.stop();
     }
   } finally {
     rmSync(root, { recursive: true, force: true });

@@ -1,5 +1,5 @@
-// The typing benchmark's page: the journal editor of one long day, owned the way the shell owns
-// it (every change handed back at once), or a bare text area holding the same text. The page
+// The typing benchmark's page: the journal editor of one long day on its own, owned the way the
+// shell owns it (every change handed back at once) but without the store's filing. The page
 // records, for every key press, the time from the key event to the end of the next frame.
 import { useState } from 'react';
 import { createRoot } from 'react-dom/client';
@@ -9,7 +9,6 @@ import { typingDay } from './typingDay';
 import { installKeyToFrame } from './typingKeyToFrame';
 
 const day = typingDay();
-const mode = new URLSearchParams(location.search).get('mode') ?? 'editor';
 
 function EditorDay() {
   const [text, setText] = useState(day.text);
@@ -25,23 +24,12 @@ function EditorDay() {
   );
 }
 
-function BareDay() {
-  return (
-    <div className="editor">
-      <textarea
-        className="editor-face"
-        defaultValue={day.text}
-        spellCheck={false}
-        style={{ color: 'inherit' }}
-      />
-    </div>
-  );
-}
-
 function Page() {
   return (
     <div style={{ display: 'flex', justifyContent: 'center', height: '100vh' }}>
-      <main className="desk">{mode === 'bare' ? <BareDay /> : <EditorDay />}</main>
+      <main className="desk">
+        <EditorDay />
+      </main>
     </div>
   );
 }

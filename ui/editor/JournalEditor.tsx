@@ -127,7 +127,14 @@ export function JournalEditor({
   const layerRef = useRef<HTMLDivElement>(null);
   const newest = useNewestText(value);
   const text = newest.text;
-  const [caret, setCaret] = useState(0);
+  const [caret, setCaretState] = useState(0);
+  const caretSeen = useRef(0);
+  /** Stores the caret; drawing again only when it moved, as most selection events follow typing. */
+  const setCaret = (position: number): void => {
+    if (position === caretSeen.current) return;
+    caretSeen.current = position;
+    setCaretState(position);
+  };
   const [menuPosition, setMenuPosition] = useState({ top: 0, left: 0 });
   const [active, setActive] = useState<ActiveItem>(NO_ACTIVE_ITEM);
   const [editing, setEditing] = useState<EditingClip | null>(null);

@@ -1,13 +1,4 @@
-import { useRef, useState, type RefObject } from 'react';
-
-interface Newest {
-  /** The text to show: the editor's own last edit until the owner hands it back, else `value`. */
-  readonly text: string;
-  /** The editor's last edit the owner has not handed back yet, or null. */
-  readonly pending: string | null;
-  /** The owner's value this record was last brought up to date with. */
-  readonly seen: string;
-}
+import { useReducer, useRef, type RefObject } from 'react';
 
 /** The newest text of the editor and the way to record an edit of its own. */
 export interface NewestText {
@@ -23,20 +14,24 @@ export interface NewestText {
  * older text in between; any other value the owner hands over becomes the newest text at once.
  */
 export function useNewestText(value: string): NewestText {
-  const [state, setState] = useState<Newest>({ text: value, pending: null, seen: value });
-  const ref = useRef(state.text);
-  let current = state;
-  if (value !== state.seen) {
-    current =
-      state.pending !== null && value !== state.pending
-        ? { ...state, seen: value }
-        : { text: value, pending: null, seen: value };
-    setState(current);
-    ref.current = current.text;
+  const [, redraw] = useReducer((count: number) => count + 1, 0);
+  /** The editor's last edit that the owner has not handed back yet, or null. */
+  const pending = useRef<string | null>(null);
+  /** The owner's value as last seen. */
+  const seen = useRef(value);
+  // Worked out while drawing, from the value and the last edit alone: the same inputs always
+  // give the same text, and no second drawing is needed to settle it.
+  if (value !== seen.current) {
+    seen.current = value;
+    if (value === pending.current) pending.current = null;
   }
-  const record = (text: string): void => {
-    ref.current = text;
-    setState((s) => ({ ...s, text, pending: text }));
+  const text = pending.current ?? value;
+  const ref = useRef(text);
+  ref.current = text;
+  const record = (edit: string): void => {
+    pending.current = edit === seen.current ? null : edit;
+    ref.current = edit;
+    redraw();
   };
-  return { text: current.text, ref, record };
+  return { text, ref, record };
 }
