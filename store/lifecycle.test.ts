@@ -155,7 +155,7 @@ describe('start-up load', () => {
     expect(host.settings.dataDir).toBe(HOME);
   });
 
-  it('first start in a new default folder: remembers it, and the first change creates it', async () => {
+  it('first start in a new default folder: creates and remembers it, and a second start finds it', async () => {
     const host = createFakeHost();
     const ctx = context(host);
     await loadJournalFolder(ctx);
@@ -164,9 +164,15 @@ describe('start-up load', () => {
       'load_settings',
       'default_data_dir',
       'read_tree',
+      'write_files',
       'save_settings',
     ]);
     expect(host.settings).toEqual({ dataDir: HOME });
+
+    // Started again before anything was written: the remembered folder is there, no message.
+    const again = context(host);
+    await loadJournalFolder(again);
+    expect(again.store.getUi().persistError).toBeNull();
 
     await typeAndWait(ctx);
     // No keyword was ever registered, so no sidecar is written …

@@ -93,6 +93,11 @@ export async function loadJournalFolder({ store, host }: FolderContext): Promise
   const loaded = filesToState(tree.files);
   store.hydrate(loaded.state);
   if (remembered === null) {
+    // The default folder is made now, before it is remembered: a remembered folder that is
+    // missing at the next start reads as lost, which a user who only opened the program and
+    // wrote nothing yet must not be told. Writing an empty batch creates the folder alone; when
+    // that fails, the first real write reports the fault.
+    if (tree.missing) await host.writeFiles(folder, {}).catch(() => undefined);
     try {
       await host.saveSettings(folder);
     } catch (failure) {

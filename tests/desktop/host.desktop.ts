@@ -5,7 +5,7 @@
  */
 import { execFileSync } from 'node:child_process';
 import { existsSync, readdirSync, readFileSync } from 'node:fs';
-import { mkdir, readFile, writeFile } from 'node:fs/promises';
+import { mkdir, readFile, rm, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
@@ -188,6 +188,8 @@ describe('the thirteen commands through the bridge', () => {
 
   it('name the default folder and open folders in the file manager', async () => {
     const folder = path.join(desktop.folders.documents, 'Dovrel');
+    // The page's own first start made the default folder; naming it must not make it again.
+    await rm(folder, { recursive: true, force: true });
     expect(await desktop.invoke('default_data_dir')).toEqual({ ok: true, value: folder });
     expect(existsSync(folder)).toBe(false);
 
