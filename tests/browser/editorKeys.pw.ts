@@ -100,6 +100,19 @@ test.describe('Enter and Shift+Enter', () => {
   }
 });
 
+test('the clip keys can be undone like typing', async ({ page }) => {
+  await openAt(page, 'x\n/idea buy|');
+  await page.keyboard.press('Enter');
+  await page.keyboard.type('more');
+  expect(await marked(page)).toMatch(/^x\n\/idea buy\n +more\|$/);
+  // The engine decides how much typing one undo step takes back; the line feed is among them.
+  for (let step = 0; step < 6 && (await marked(page)) !== 'x\n/idea buy|'; step++) {
+    await page.keyboard.press('ControlOrMeta+Z');
+  }
+  expect(await marked(page)).toBe('x\n/idea buy|');
+  await expect(page.locator('.highlight .clip')).toHaveText('buy');
+});
+
 test.describe('paste into a clip', () => {
   test.use({ permissions: ['clipboard-read', 'clipboard-write'] });
 

@@ -41,6 +41,7 @@ import {
   lockedClipsOf,
   relocateEditingClip,
 } from './protection';
+import { textChange } from './textChange';
 import { useNewestText } from './useNewestText';
 
 /** What the shell hands the editor of one day. */
@@ -95,6 +96,24 @@ function editKindOf(key: string): string {
 }
 
 const PLACEHOLDER = 'Write freely. Type / to file a thought.';
+
+/**
+ * Types the difference between the surface's text and the next text into the surface, through
+ * the document's editing commands, which keep the surface's undo history. True when the surface
+ * then holds the next text; otherwise it holds the old text again and the caller sets it.
+ */
+function typeChange(face: HTMLTextAreaElement, old: string, next: string): boolean {
+  if (face.value !== old) return false;
+  const { prefix, suffix } = textChange(old, next);
+  const inserted = next.slice(prefix, next.length - suffix);
+  face.setSelectionRange(prefix, old.length - suffix);
+  const doc = face.ownerDocument;
+  const typed =
+    inserted === '' ? doc.execCommand('delete') : doc.execCommand('insertText', false, inserted);
+  if (typed && face.value === next) return true;
+  if (face.value !== old) face.value = old;
+  return false;
+}
 
 /**
  * Types a line feed in place of the surface's selection, as the text area's own typing does, so
@@ -236,14 +255,23 @@ export function JournalEditor({
     setEditing(moved === null ? null : { date, start: moved });
   };
 
-  /** Shows a text the editor produced itself, reports it and puts the caret on the next frame. */
+  /**
+   * Shows a text the editor produced itself, reports it and puts the caret on the next frame. The
+   * change is typed into the surface where the engine allows, so that it passes through the
+   * surface's own text change answer and can be undone like typing; else the text is set.
+   */
   const apply = (result: EditResult): void => {
     const old = newest.ref.current;
+    const face = faceRef.current;
     if (result.text !== old) {
-      newest.record(result.text);
-      relocate(old, result.text);
-      caretAfterEdit.current = result.caret;
-      onChange(result.text);
+      if (face !== null && typeChange(face, old, result.text)) {
+        face.setSelectionRange(result.caret, result.caret);
+      } else {
+        newest.record(result.text);
+        relocate(old, result.text);
+        caretAfterEdit.current = result.caret;
+        onChange(result.text);
+      }
     }
     cancelAnimationFrame(frame.current);
     frame.current = requestAnimationFrame(() => {
