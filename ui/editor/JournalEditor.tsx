@@ -433,8 +433,9 @@ export function JournalEditor({
   const onSelect = (): void => {
     const face = faceRef.current;
     if (face === null) return;
-    setCaret(face.selectionStart);
-    checkRetention(face.selectionStart, face.selectionEnd);
+    const start = face.selectionStart;
+    setCaret(start);
+    if (live.current.editingStart !== null) checkRetention(start, face.selectionEnd);
   };
 
   const onClick = (): void => {
