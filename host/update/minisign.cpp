@@ -68,8 +68,8 @@ Result<MinisignPublicKey> decodeMinisignPublicKey(std::string_view base64OfFile)
   return readMinisignPublicKey(std::string_view(reinterpret_cast<const char*>(file->data()), file->size()));
 }
 
-Status verifyMinisignSignature(const MinisignPublicKey& key, std::string_view signatureBase64OfFile,
-                               std::span<const std::uint8_t> bytes) {
+Result<std::string> verifyMinisignSignature(const MinisignPublicKey& key, std::string_view signatureBase64OfFile,
+                                            std::span<const std::uint8_t> bytes) {
   if (!ensureSodium()) return fail("The signature library could not start.");
   auto file = decodeBase64(signatureBase64OfFile);
   if (!file) return fail(kMalformedSignature);
@@ -108,8 +108,9 @@ Status verifyMinisignSignature(const MinisignPublicKey& key, std::string_view si
                                     key.key.data()) != 0) {
       return fail(kBadTrustedComment);
     }
+    return std::string(comment);
   }
-  return Done{};
+  return std::string();
 }
 
 }  // namespace dovrel::update

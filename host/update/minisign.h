@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "outcome.h"
@@ -30,8 +31,9 @@ Result<MinisignPublicKey> decodeMinisignPublicKey(std::string_view base64OfFile)
 // signature file) was made for exactly these bytes by the holder of key's
 // secret key. Accepts the plain form ("Ed", the bytes are signed) and the
 // prehashed form ("ED", their BLAKE2b-512 digest is signed); when the file
-// has a trusted comment, its global signature must verify as well.
-Status verifyMinisignSignature(const MinisignPublicKey& key, std::string_view signatureBase64OfFile,
+// has a trusted comment, its global signature must verify as well. Gives the
+// verified trusted comment, empty when the file has none.
+Result<std::string> verifyMinisignSignature(const MinisignPublicKey& key, std::string_view signatureBase64OfFile,
                                std::span<const std::uint8_t> bytes);
 
 // The failure texts, shared with the tests.

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "minisign.h"
@@ -33,11 +34,32 @@ Result<std::vector<std::uint8_t>> readWholeFile(const std::filesystem::path& pat
   return bytes;
 }
 
-Status verifyRelease(const std::string& publicKey, const Release& release,
+// True when a trusted comment names this program, version and platform as
+// its first three words, as releases write it.
+bool namesRelease(std::string_view comment, const std::string& version, const std::string& platform) {
+  std::vector<std::string_view> words;
+  while (words.size() < 3) {
+    std::size_t end = comment.find(' ');
+    words.push_back(comment.substr(0, end));
+    if (end == std::string_view::npos) break;
+    comment.remove_prefix(end + 1);
+  }
+  return words.size() == 3 && words[0] == "dovrel" && words[1] == version && words[2] == platform;
+}
+
+// The manifest's version is not signed, only the file and the signature's
+// trusted comment are: the comment must name the offered version, or an
+// older signed build could be served as a newer one.
+Status verifyRelease(const std::string& publicKey, const std::string& platform, const Release& release,
                      std::span<const std::uint8_t> bytes) {
   auto key = decodeMinisignPublicKey(publicKey);
   if (!key) return fail(key.error());
-  return verifyMinisignSignature(key.value(), release.signature, bytes);
+  auto comment = verifyMinisignSignature(key.value(), release.signature, bytes);
+  if (!comment) return fail(comment.error());
+  if (!namesRelease(comment.value(), release.version, platform)) {
+    return fail("The update signature is not for version " + release.version + " on " + platform + ".");
+  }
+  return Done{};
 }
 
 }  // namespace
@@ -97,7 +119,7 @@ Status UpdateService::download(const DownloadListener& listener) {
   file.reset();
   if (outcome) {
     auto bytes = readWholeFile(path);
-    outcome = bytes ? verifyRelease(settings_.publicKey, *release_, bytes.value()) : Status(fail(bytes.error()));
+    outcome = bytes ? verifyRelease(settings_.publicKey, settings_.platform, *release_, bytes.value()) : Status(fail(bytes.error()));
   }
   if (!outcome) {
     std::error_code ignored;
@@ -114,7 +136,7 @@ Status UpdateService::install() {
   if (!bytes) return fail(bytes.error());
   // The file sat in the temporary folder since it was verified: what gets
   // installed is checked again, from the very bytes that are written.
-  if (Status verified = verifyRelease(settings_.publicKey, *release_, bytes.value()); !verified) {
+  if (Status verified = verifyRelease(settings_.publicKey, settings_.platform, *release_, bytes.value()); !verified) {
     forgetDownload();
     return verified;
   }

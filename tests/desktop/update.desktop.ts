@@ -91,6 +91,8 @@ async function startReleaseServer(): Promise<ReleaseServer> {
     file('release.bin'),
     '-x',
     file('release.sig'),
+    '-t',
+    'dovrel 0.2.0 linux-x86_64 release.bin',
   ]);
   const signature = (await readFile(file('release.sig'))).toString('base64');
 

@@ -60,15 +60,20 @@ class MinisignTest : public ::testing::Test {
 
 TEST_F(MinisignTest, AcceptsBothSignatureForms) {
   for (bool legacy : {false, true}) {
-    Status verified = verifyMinisignSignature(key(), signWithMinisign(*keys_, data_, legacy), readBytes(data_));
-    EXPECT_TRUE(verified) << (legacy ? "plain: " : "prehashed: ") << (verified ? "" : verified.error());
+    auto verified =
+        verifyMinisignSignature(key(), signWithMinisign(*keys_, data_, legacy, "dovrel 1.2.3 linux-x86_64 data"),
+                                readBytes(data_));
+    ASSERT_TRUE(verified) << (legacy ? "plain: " : "prehashed: ") << verified.error();
+    EXPECT_EQ(verified.value(), "dovrel 1.2.3 linux-x86_64 data");
   }
 }
 
 TEST_F(MinisignTest, AcceptsASignatureWithoutTrustedComment) {
   std::string text = textOfBase64(signWithMinisign(*keys_, data_));
   std::string firstTwoLines = text.substr(0, text.find('\n', text.find('\n') + 1) + 1);
-  EXPECT_TRUE(verifyMinisignSignature(key(), base64Of(firstTwoLines), readBytes(data_)));
+  auto verified = verifyMinisignSignature(key(), base64Of(firstTwoLines), readBytes(data_));
+  ASSERT_TRUE(verified) << verified.error();
+  EXPECT_EQ(verified.value(), "");
 }
 
 TEST_F(MinisignTest, RefusesWhatTheKeyDidNotSign) {
@@ -102,7 +107,7 @@ TEST_F(MinisignTest, RefusesWhatTheKeyDidNotSign) {
       {"empty", "", kMalformedSignature},
   };
   for (const Case& c : cases) {
-    Status verified = verifyMinisignSignature(key(), c.signature, readBytes(data_));
+    auto verified = verifyMinisignSignature(key(), c.signature, readBytes(data_));
     ASSERT_FALSE(verified) << c.name;
     EXPECT_EQ(verified.error(), c.message) << c.name;
   }

@@ -87,10 +87,12 @@ MinisignKeys makeMinisignKeys(const fs::path& folder, const std::string& name) {
   return keys;
 }
 
-std::string signWithMinisign(const MinisignKeys& keys, const fs::path& file, bool legacy) {
+std::string signWithMinisign(const MinisignKeys& keys, const fs::path& file, bool legacy,
+                             const std::string& trustedComment) {
   fs::path signature = file.string() + (legacy ? ".legacy" : "") + "." + keys.secretKeyFile.stem().string() + ".minisig";
   runOrFail(std::string("minisign -S ") + (legacy ? "-l " : "") + "-s '" + keys.secretKeyFile.string() +
-            "' -m '" + file.string() + "' -x '" + signature.string() + "'");
+            "' -m '" + file.string() + "' -x '" + signature.string() + "'" +
+            (trustedComment.empty() ? "" : " -t '" + trustedComment + "'"));
   return base64Of(readText(signature));
 }
 
@@ -200,16 +202,28 @@ std::unique_ptr<ReleaseFixture> makeReleaseFixture() {
   writeBytes(f.served / "app-tampered", tampered);
   f.server = std::make_unique<LoopbackServer>(f.served, f.certificates);
 
-  std::string signature = signWithMinisign(f.keys, f.served / "app-new");
+  // Releases name their program, version and platform in the signature's
+  // trusted comment; the service refuses any other.
+  auto sign = [&](const MinisignKeys& keys, const std::string& file, bool legacy = false,
+                  const std::string& version = "0.2.0") {
+    return signWithMinisign(keys, f.served / file, legacy, "dovrel " + version + " linux-x86_64 " + file);
+  };
+  std::string signature = sign(f.keys, "app-new");
   auto write = [&](const std::string& name, const std::string& text) {
     writeText(f.served / "manifests" / name, text);
   };
   std::string newUrl = f.server->url("/app-new");
   write("newer.json", manifest("0.2.0", newUrl, signature));
-  write("legacy.json", manifest("0.2.0", newUrl, signWithMinisign(f.keys, f.served / "app-new", true)));
+  write("legacy.json", manifest("0.2.0", newUrl, sign(f.keys, "app-new", true)));
   write("chunked.json", manifest("0.2.0", f.server->url("/chunked/app-new"), signature));
-  write("bad-signature.json", manifest("0.2.0", newUrl, signWithMinisign(f.keys, f.served / "app-old")));
-  write("other-key.json", manifest("0.2.0", newUrl, signWithMinisign(f.otherKeys, f.served / "app-new")));
+  write("bad-signature.json", manifest("0.2.0", newUrl, sign(f.keys, "app-old")));
+  write("other-key.json", manifest("0.2.0", newUrl, sign(f.otherKeys, "app-new")));
+  // A build signed as 0.2.0 offered as 0.3.0, and signatures naming no
+  // version or another platform.
+  write("relabelled.json", manifest("0.3.0", newUrl, signature));
+  write("default-comment.json", manifest("0.2.0", newUrl, signWithMinisign(f.keys, f.served / "app-new")));
+  write("other-platform.json",
+        manifest("0.2.0", newUrl, signWithMinisign(f.keys, f.served / "app-new", false, "dovrel 0.2.0 windows-x86_64 app-new")));
   write("tampered.json", manifest("0.2.0", f.server->url("/app-tampered"), signature));
   write("malformed-signature.json", manifest("0.2.0", newUrl, base64Of(std::string("not a signature"))));
   write("older.json", manifest("0.0.9", newUrl, signature));

@@ -51,7 +51,9 @@ MinisignKeys makeMinisignKeys(const fs::path& folder, const std::string& name);
 
 // Signs file with minisign (prehashed, or the plain legacy form) and gives
 // the base64 of the signature file, the form a manifest carries.
-std::string signWithMinisign(const MinisignKeys& keys, const fs::path& file, bool legacy = false);
+// Signs file; a non-empty trustedComment replaces minisign's own.
+std::string signWithMinisign(const MinisignKeys& keys, const fs::path& file, bool legacy = false,
+                             const std::string& trustedComment = "");
 
 struct TestCertificates {
   fs::path authority;  // the CA certificate, to be trusted by the client
