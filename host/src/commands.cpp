@@ -1,10 +1,12 @@
 #include "commands.h"
 
+#include <chrono>
 #include <memory>
 
 #include "journal_files.h"
 #include "links.h"
 #include "platform.h"
+#include "recovery.h"
 #include "text_files.h"
 #include "utf8.h"
 
@@ -84,6 +86,27 @@ void add_commands(Bridge& bridge, HostServices services) {
                        return to_json(open_data_dir(
                            arguments.at("path").get_ref<const std::string&>(), host->open_uri));
                      });
+
+  bridge.add_command("keep_recovery_copy", {{"contents", Type::text}},
+                     [host](const json& arguments) -> Result<json> {
+                       auto folder = recovery_folder(host->config_folder());
+                       if (!folder) return folder.failure();
+                       auto copy = keep_recovery_copy(
+                           folder.value(), arguments.at("contents").get_ref<const std::string&>(),
+                           std::chrono::system_clock::now());
+                       if (!copy) return copy.failure();
+                       return json(to_utf8_lossy(copy.value().native()));
+                     });
+
+  bridge.add_command("take_recovered_copies", {}, [host](const json&) -> Result<json> {
+    auto folder = recovery_folder(host->config_folder());
+    if (!folder) return folder.failure();
+    auto copies = take_unannounced_copies(folder.value());
+    if (!copies) return copies.failure();
+    json paths = json::array();
+    for (const fs::path& copy : copies.value()) paths.push_back(to_utf8_lossy(copy.native()));
+    return paths;
+  });
 
   bridge.add_command("read_tree", {{"root", Type::text}}, [](const json& arguments) -> Result<json> {
     auto tree = read_tree(path_argument(arguments, "root"));

@@ -1,4 +1,4 @@
-// The thirteen host commands, wired to the services and registered on the
+// The host commands, wired to the services and registered on the
 // bridge with their arguments.
 #pragma once
 
@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "bridge.h"
-#include "dialogs.h"
+#include "dialog_service.h"
 #include "settings.h"
 
 namespace dovrel {
@@ -25,10 +25,11 @@ struct HostServices {
 // The services of the running system, with the given dialogs.
 HostServices system_services(Dialogs& dialogs);
 
-// Registers the thirteen commands: load_settings, save_settings,
-// default_data_dir, open_data_dir, read_tree, write_files, remove_files,
-// pick_folder, pick_save_file, pick_open_file, write_text_file,
-// read_text_file and open_url.
+// Registers the commands: load_settings, save_settings, default_data_dir,
+// open_data_dir, read_tree, write_files, remove_files, pick_folder,
+// pick_save_file, pick_open_file, write_text_file, read_text_file and
+// open_url; and the two of recovery copies, keep_recovery_copy and
+// take_recovered_copies.
 void add_commands(Bridge& bridge, HostServices services);
 
 }  // namespace dovrel

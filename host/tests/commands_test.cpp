@@ -187,6 +187,21 @@ TEST_F(Commands, OpenUrl) {
   EXPECT_EQ(opened, std::vector<std::string>{"https://example.org/?a=1&b=2|c"});
 }
 
+// The host names the recovery copy itself: a path the page sends along is
+// never used, and the copy lands under the configuration folder.
+TEST_F(Commands, RecoveryCopies) {
+  EXPECT_EQ(call("take_recovered_copies").value(), json::array());
+  auto kept = call("keep_recovery_copy",
+                   {{"contents", "# words\n"}, {"path", (temp / "elsewhere.md").string()}});
+  ASSERT_TRUE(kept) << kept.error();
+  const fs::path copy = kept.value().get<std::string>();
+  EXPECT_EQ(copy.parent_path(), temp / "config/app.dovrel.journal/recovered");
+  EXPECT_EQ(file_bytes(copy), "# words\n");
+  EXPECT_EQ(names_in(temp.path()), std::vector<std::string>{"config"});
+  EXPECT_EQ(call("take_recovered_copies").value(), json::array({copy.string()}));
+  EXPECT_EQ(call("take_recovered_copies").value(), json::array());
+}
+
 // Every command refuses a missing or wrongly typed argument, and then does
 // nothing: no dialog, no opened link, no file.
 struct ArgumentCase {
@@ -243,6 +258,9 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentCase{"write_text_file", {{"path", "/x.md"}, {"contents", 1}},
                      must("write_text_file", "contents", "text")},
         ArgumentCase{"read_text_file", json::object(), needs("read_text_file", "path")},
+        ArgumentCase{"keep_recovery_copy", json::object(), needs("keep_recovery_copy", "contents")},
+        ArgumentCase{"keep_recovery_copy", {{"contents", {"x"}}},
+                     must("keep_recovery_copy", "contents", "text")},
         ArgumentCase{"open_url", json::object(), needs("open_url", "url")},
         ArgumentCase{"open_url", {{"url", {{"href", "https://x"}}}}, must("open_url", "url", "text")},
         ArgumentCase{"load_settings", json::array(),
