@@ -143,9 +143,22 @@ function clipOfToken(text: string, token: ClipToken, registered: ReadonlySet<str
   };
 }
 
+// Keyword lists are immutable values, so their registered sets are kept per list: an import or a
+// whole-journal pass scans thousands of days with one list.
+const registeredSets = new WeakMap<readonly string[], ReadonlySet<string>>();
+
+function registeredSlugs(keywords: readonly string[]): ReadonlySet<string> {
+  let registered = registeredSets.get(keywords);
+  if (!registered) {
+    registered = keywordSet(keywords);
+    registeredSets.set(keywords, registered);
+  }
+  return registered;
+}
+
 /** Every clip of a registered keyword in the text, in ascending token order. */
 export function findClips(text: string, keywords: readonly string[]): Clip[] {
-  const registered = keywordSet(keywords);
+  const registered = registeredSlugs(keywords);
   const clips: Clip[] = [];
   if (registered.size === 0) return clips;
   let lineStart = 0;
