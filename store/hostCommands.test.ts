@@ -55,14 +55,21 @@ describe('command wrappers', () => {
     ],
     ['readTextFile', () => host.readTextFile('/a.md'), 'read_text_file', { path: '/a.md' }],
     ['openUrl', () => host.openUrl('https://x.test'), 'open_url', { url: 'https://x.test' }],
+    [
+      'keepRecoveryCopy',
+      () => host.keepRecoveryCopy('# words'),
+      'keep_recovery_copy',
+      { contents: '# words' },
+    ],
+    ['takeRecoveredCopies', () => host.takeRecoveredCopies(), 'take_recovered_copies', {}],
   ])('%s calls %s with exactly its arguments', async (_name, call, command, args) => {
     const bridge = installBridge(() => Promise.resolve('result'));
     await expect(call()).resolves.toBe('result');
     expect(bridge.invoke).toHaveBeenCalledExactlyOnceWith(command, args);
   });
 
-  it('bundles the thirteen wrappers for the store', () => {
-    expect(Object.keys(host.hostCommands)).toHaveLength(13);
+  it('bundles the thirteen commands and the two of recovery copies for the store', () => {
+    expect(Object.keys(host.hostCommands)).toHaveLength(15);
   });
 
   it('passes a host failure on as the same plain string', async () => {

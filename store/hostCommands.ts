@@ -22,7 +22,7 @@ export interface HostTree {
   readonly missing: boolean;
 }
 
-/** The thirteen host commands as the page calls them. */
+/** The host commands as the page calls them. */
 export interface HostCommands {
   loadSettings(): Promise<HostSettings>;
   saveSettings(dataDir: string | null): Promise<null>;
@@ -37,6 +37,8 @@ export interface HostCommands {
   writeTextFile(path: string, contents: string): Promise<null>;
   readTextFile(path: string): Promise<string>;
   openUrl(url: string): Promise<null>;
+  keepRecoveryCopy(contents: string): Promise<string>;
+  takeRecoveredCopies(): Promise<string[]>;
 }
 
 /** The object the host injects into the page before any page script runs. */
@@ -143,6 +145,20 @@ export function openUrl(url: string): Promise<null> {
 }
 
 /**
+ * Keeps a copy of the whole journal (an export document) in the program's own folder, under a
+ * name the host chooses; answers the copy's absolute path. For the close of a journal that
+ * could not be saved.
+ */
+export function keepRecoveryCopy(contents: string): Promise<string> {
+  return invoke('keep_recovery_copy', { contents });
+}
+
+/** The paths of the recovery copies kept since the last call, oldest first; each is answered once. */
+export function takeRecoveredCopies(): Promise<string[]> {
+  return invoke('take_recovered_copies');
+}
+
+/**
  * Registers the page's close handler: from now on a close request of the
  * window is cancelled and announced by calling the listener. Does nothing
  * without the host.
@@ -157,7 +173,7 @@ export function destroyWindow(): Promise<void> {
   return bridge === undefined ? Promise.resolve() : bridge.destroyWindow();
 }
 
-/** The thirteen commands bundled as one object, the form the store and the folder lifecycle take. */
+/** The commands bundled as one object, the form the store and the folder lifecycle take. */
 export const hostCommands: HostCommands = {
   loadSettings,
   saveSettings,
@@ -172,4 +188,6 @@ export const hostCommands: HostCommands = {
   writeTextFile,
   readTextFile,
   openUrl,
+  keepRecoveryCopy,
+  takeRecoveredCopies,
 };

@@ -6,6 +6,7 @@ import * as exchange from './exchange';
 import { hostCommands, isDesktop, type HostCommands } from './hostCommands';
 import * as lifecycle from './lifecycle';
 import { browserPageFiles } from './pageFiles';
+import * as recovery from './recovery';
 import { createJournalStore, type StateStorage } from './store';
 
 /** The page's local storage, or null when the page has none or may not use it. */
@@ -69,6 +70,19 @@ export const journalOperations: JournalOperations = Object.freeze({
  */
 export function loadJournalFolder(): Promise<void> {
   return lifecycle.loadJournalFolder(context);
+}
+
+/**
+ * Keeps a copy of the journal with the host when it holds words the folder does not have: the
+ * last step of a close whose saving failed. Answers the copy's path, or null.
+ */
+export function keepRecoveryCopy(): Promise<string | null> {
+  return recovery.keepRecoveryCopy(context);
+}
+
+/** Tells the user at start where copies kept at earlier failed closes lie (nothing without the host). */
+export function announceRecoveredCopies(): Promise<void> {
+  return recovery.announceRecoveredCopies(context);
 }
 
 // Automated tests read the store through this hook; it exists only under WebDriver.

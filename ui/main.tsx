@@ -1,7 +1,12 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import './theme/index';
-import { journalStore, loadJournalFolder } from '../store/journalStore';
+import {
+  announceRecoveredCopies,
+  journalStore,
+  keepRecoveryCopy,
+  loadJournalFolder,
+} from '../store/journalStore';
 import { destroyWindow, isDesktop, onCloseRequested } from '../store/hostCommands';
 import { AppShell } from './shell/AppShell';
 import { quitFlush } from './shell/quitFlush';
@@ -29,6 +34,8 @@ async function start(): Promise<void> {
       // user write into a journal that vanishes. The shell is drawn in any case.
       journalStore.setPersistError(NO_FOLDER_MESSAGE);
     }
+    // Words that an earlier close could not save were kept elsewhere: say where.
+    await announceRecoveredCopies();
   }
 
   // The update flow exists only inside the host; it saves the journal itself before installing.
@@ -45,7 +52,10 @@ async function start(): Promise<void> {
   updates?.start();
 
   saveWhenPageGoes(journalStore);
-  if (desktop) saveOnCloseRequest(journalStore, { onCloseRequested, destroyWindow });
+  // A close whose saving fails keeps a copy of the journal rather than lose the words.
+  if (desktop) {
+    saveOnCloseRequest(journalStore, { onCloseRequested, destroyWindow }, keepRecoveryCopy);
+  }
 }
 
 void start();

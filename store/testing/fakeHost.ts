@@ -1,5 +1,5 @@
 /**
- * An in-memory stand-in for the desktop host in tests: the thirteen commands over a map of
+ * An in-memory stand-in for the desktop host in tests: the host commands over a map of
  * folders, each a map of journal files, with a log of every call, failure injection and calls
  * that wait until the test lets them go on.
  */
@@ -58,6 +58,8 @@ const REGISTRY_NAMES: Record<CommandName, string> = {
   writeTextFile: 'write_text_file',
   readTextFile: 'read_text_file',
   openUrl: 'open_url',
+  keepRecoveryCopy: 'keep_recovery_copy',
+  takeRecoveredCopies: 'take_recovered_copies',
 };
 
 /** The fake host: its commands plus the state and controls a test works with. */
@@ -82,6 +84,10 @@ export interface FakeHost extends HostCommands {
   };
   /** Folders shown in the file manager and links opened. */
   readonly opened: string[];
+  /** Recovery copies kept, by the path the host gave them. */
+  readonly recoveryCopies: Map<string, string>;
+  /** Paths of the recovery copies not yet answered by `take_recovered_copies`. */
+  readonly unannouncedCopies: string[];
   /** Makes the next call of the command fail with the failure (a host text by default). */
   failNext(command: CommandName, failure?: unknown): void;
   /** Holds the next call of the command back until the test releases or rejects it. */
@@ -98,6 +104,9 @@ export interface FakeHost extends HostCommands {
 function folderKey(root: string): string {
   return root.replace(/[\\/]+$/, '');
 }
+
+/** The folder where the fake keeps recovery copies. */
+export const RECOVERY_FOLDER = '/home/user/.config/app.dovrel.journal/recovered';
 
 /** A plain failure text of the kind the host reports for a system error. */
 export const HOST_FAILURE = 'Access is denied. (os error 5)';
@@ -154,6 +163,8 @@ export function createFakeHost(): FakeHost {
     textFiles: new Map(),
     dialogAnswers: { pickFolder: [], pickSaveFile: [], pickOpenFile: [] },
     opened: [],
+    recoveryCopies: new Map(),
+    unannouncedCopies: [],
 
     loadSettings: () => run('loadSettings', {}, () => ({ ...fake.settings })),
     saveSettings: (dataDir) =>
@@ -210,6 +221,16 @@ export function createFakeHost(): FakeHost {
         fake.opened.push(url);
         return null;
       }),
+
+    keepRecoveryCopy: (contents) =>
+      run('keepRecoveryCopy', { contents }, () => {
+        const path = `${RECOVERY_FOLDER}/copy-${fake.recoveryCopies.size + 1}.md`;
+        fake.recoveryCopies.set(path, contents);
+        fake.unannouncedCopies.push(path);
+        return path;
+      }),
+    takeRecoveredCopies: () =>
+      run('takeRecoveredCopies', {}, () => fake.unannouncedCopies.splice(0)),
 
     failNext(command, failure = HOST_FAILURE) {
       const queue = failures.get(command) ?? [];

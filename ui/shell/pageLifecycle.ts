@@ -1,4 +1,4 @@
-import { closeAfterFlush, quitFlush, type FlushingStore } from './quitFlush';
+import { CLOSE_FLUSH_LIMIT_MS, closeAfterFlush, quitFlush, type FlushingStore } from './quitFlush';
 
 /** Whether a user-agent text names Windows, whose scroll bars the theme draws itself. */
 export function isWindowsAgent(userAgent: string): boolean {
@@ -26,9 +26,14 @@ export interface ClosingWindow {
 
 /**
  * Takes over the window's close request: the request is cancelled by the host, the journal is
- * saved for at most the close limit, then the window is destroyed.
+ * saved for at most the close limit, then the window is destroyed. `rescue`, when given, keeps
+ * what the saving could not write before the window goes (see `closeAfterFlush`).
  */
-export function saveOnCloseRequest(store: FlushingStore, host: ClosingWindow): void {
+export function saveOnCloseRequest(
+  store: FlushingStore,
+  host: ClosingWindow,
+  rescue?: () => Promise<unknown>,
+): void {
   let closing = false;
   host.onCloseRequested(() => {
     if (closing) return;
@@ -36,6 +41,8 @@ export function saveOnCloseRequest(store: FlushingStore, host: ClosingWindow): v
     void closeAfterFlush(
       () => quitFlush(store),
       () => host.destroyWindow(),
+      CLOSE_FLUSH_LIMIT_MS,
+      rescue,
     );
   });
 }

@@ -1,5 +1,15 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { CLOSE_FLUSH_LIMIT_MS, closeAfterFlush, quitFlush } from './quitFlush';
+import { createJournalStore, WRITE_DELAY_MS } from '../../store/store';
+import { createFakeHost } from '../../store/testing/fakeHost';
+import { keepRecoveryCopy } from '../../store/recovery';
+import { journalToMarkdown } from '../../store/markdown';
+import { saveOnCloseRequest } from './pageLifecycle';
+import {
+  CLOSE_FLUSH_LIMIT_MS,
+  CLOSE_RESCUE_LIMIT_MS,
+  closeAfterFlush,
+  quitFlush,
+} from './quitFlush';
 
 describe('quitFlush', () => {
   it('files the open clips before it writes, and reports whether the journal is saved', async () => {
@@ -60,5 +70,74 @@ describe('closeAfterFlush', () => {
     await run.done;
     expect(run.destroyedAt()).toBe(expectedMs);
     expect(vi.getTimerCount()).toBe(timersLeft);
+  });
+
+  const hangs = () => new Promise(() => undefined);
+
+  it.each([
+    ['after a saving that succeeds', after(200, 'resolve'), after(100, 'resolve'), true, 300],
+    ['after a saving that fails', after(200, 'reject'), after(100, 'resolve'), true, 300],
+    // The limit of the rescue is its own, on top of the saving's time.
+    ['for at most its own limit', after(200, 'resolve'), hangs, true, 200 + CLOSE_RESCUE_LIMIT_MS],
+    ['even when it fails', after(200, 'resolve'), after(50, 'reject'), true, 250],
+    ['not after a saving that hangs', hangs, after(100, 'resolve'), false, CLOSE_FLUSH_LIMIT_MS],
+  ])('runs the rescue %s', async (_name, flush, rescue, rescued, expectedMs) => {
+    let rescueStarted = false;
+    let destroyedAt: number | null = null;
+    const start = Date.now();
+    const done = closeAfterFlush(
+      flush,
+      () => {
+        destroyedAt = Date.now() - start;
+        return Promise.resolve();
+      },
+      CLOSE_FLUSH_LIMIT_MS,
+      () => {
+        rescueStarted = true;
+        return rescue();
+      },
+    );
+    await vi.advanceTimersByTimeAsync(expectedMs);
+    await done;
+    expect(rescueStarted).toBe(rescued);
+    expect(destroyedAt).toBe(expectedMs);
+  });
+});
+
+describe('a close request while the journal cannot be written', () => {
+  beforeEach(() => {
+    vi.useFakeTimers();
+  });
+  afterEach(() => {
+    vi.useRealTimers();
+  });
+
+  it('keeps the words in a recovery copy and still closes the window', async () => {
+    const host = createFakeHost();
+    const store = createJournalStore({ host, storage: null });
+    store.setDataDir('/home/user/Dovrel');
+    host.unreadable.add('/home/user/Dovrel');
+    store.saveKeyword('idea');
+    store.saveJournal('2024-05-01', 'first words\n/idea an open clip');
+    await vi.advanceTimersByTimeAsync(WRITE_DELAY_MS);
+
+    let listener = () => undefined as void;
+    let destroyed = false;
+    saveOnCloseRequest(
+      store,
+      {
+        onCloseRequested: (callback) => (listener = callback),
+        destroyWindow: () => ((destroyed = true), Promise.resolve()),
+      },
+      () => keepRecoveryCopy({ store, host }),
+    );
+    listener();
+    await vi.advanceTimersByTimeAsync(0);
+
+    expect(destroyed).toBe(true);
+    expect(host.commandNames().slice(-2)).toEqual(['write_files', 'keep_recovery_copy']);
+    // The open clip was filed before the copy was made.
+    expect(store.getState().notebooks.idea).toContain('an open clip');
+    expect([...host.recoveryCopies.values()]).toEqual([journalToMarkdown(store.getState())]);
   });
 });
