@@ -8,23 +8,12 @@
 #include <optional>
 #include <string_view>
 
+#include "dialog_service.h"
 #include "result.h"
 
 namespace dovrel {
 
 namespace fs = std::filesystem;
-
-// A dialog's answer: the chosen path, or nothing when the user cancelled.
-using DialogAnswer = Result<std::optional<fs::path>>;
-
-class Dialogs {
- public:
-  virtual ~Dialogs() = default;
-  virtual DialogAnswer pick_folder() = 0;
-  // A save dialog with the file name field filled in with `default_name`.
-  virtual DialogAnswer pick_save_file(std::string_view default_name) = 0;
-  virtual DialogAnswer pick_open_file() = 0;
-};
 
 // GTK's native file choosers, modal over the window. Each holds the caller
 // (and with it the command queue) until the user answers.

@@ -1,0 +1,28 @@
+// What the commands ask of the file dialogs: a folder chooser and the save
+// and open dialogs, each answering a path or nothing when cancelled. The
+// desktop's own dialogs are in dialogs.h; this interface needs no toolkit.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+#include "result.h"
+
+namespace dovrel {
+
+namespace fs = std::filesystem;
+
+// A dialog's answer: the chosen path, or nothing when the user cancelled.
+using DialogAnswer = Result<std::optional<fs::path>>;
+
+class Dialogs {
+ public:
+  virtual ~Dialogs() = default;
+  virtual DialogAnswer pick_folder() = 0;
+  // A save dialog with the file name field filled in with `default_name`.
+  virtual DialogAnswer pick_save_file(std::string_view default_name) = 0;
+  virtual DialogAnswer pick_open_file() = 0;
+};
+
+}  // namespace dovrel
