@@ -25,7 +25,10 @@ constexpr const char* kUsage =
     "  --help                 show this help and exit\n"
     "  --version              show the version and exit\n"
     "  --automation           allow WebKitWebDriver to control the window (tests)\n"
-    "  --test-dialogs=FILE    answer file dialogs from FILE instead of asking (tests)\n";
+    "  --test-dialogs=FILE    answer file dialogs from FILE instead of asking (tests)\n"
+    "  --startup-probe[=blank]\n"
+    "                         print the milestones of the start; with blank, show a\n"
+    "                         blank document instead of the journal (benchmarks)\n";
 
 int fail_to_run(std::string_view description) {
   std::cerr << "error while running Dovrel: " << description << '\n';
@@ -35,6 +38,8 @@ int fail_to_run(std::string_view description) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // For the start-up probe: when the process began, on the probe's clock.
+  const gint64 process_started = g_get_monotonic_time();
   // The restart after an update starts the program with these again.
   const std::vector<std::string> command_line(argv, argv + argc);
   // These two answer without a display.
@@ -60,6 +65,10 @@ int main(int argc, char** argv) {
     const std::string_view option = argv[i];
     if (option == "--automation") {
       options.automation = true;
+    } else if (option == "--startup-probe" || option == "--startup-probe=blank") {
+      const auto page =
+          option == "--startup-probe" ? dovrel::ProbedPage::app : dovrel::ProbedPage::blank;
+      options.startup_probe = std::make_shared<dovrel::StartupProbe>(page, process_started);
     } else if (option.starts_with(kDialogScript)) {
       options.dialog_script = std::filesystem::path(option.substr(kDialogScript.size()));
     } else {

@@ -171,9 +171,17 @@ Result<std::unique_ptr<Shell>> Shell::start(const ShellOptions& options, AssetTa
   }
   shell->add_shell_operations();
 
-  webkit_web_view_load_uri(view, (std::string(kOrigin) + "index.html").c_str());
+  const std::string page = std::string(kOrigin) + "index.html";
+  shell->probe_ = options.startup_probe;
+  if (shell->probe_) {
+    shell->probe_->attach(view, content);
+    shell->probe_->load(view, page.c_str());
+  } else {
+    webkit_web_view_load_uri(view, page.c_str());
+  }
   gtk_widget_show_all(window);
   gtk_widget_grab_focus(GTK_WIDGET(view));
+  if (shell->probe_) shell->probe_->shell_started();
   return shell;
 }
 
@@ -245,6 +253,7 @@ void Shell::on_message(JSCValue* value, WebKitScriptMessageReply* reply) {
     respond(fail("The host could not read the message."));
     return;
   }
+  if (probe_) respond = probe_->timed(message, std::move(respond));
   // Run on the event loop rather than inside WebKit's signal, since a dialog
   // command runs a nested loop until the user answers.
   auto* pending = new PendingMessage{&bridge_, std::move(message), std::move(respond)};

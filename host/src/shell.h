@@ -16,6 +16,7 @@
 #include "dialogs.h"
 #include "gobject_ptr.h"
 #include "result.h"
+#include "startup_probe.h"
 
 namespace dovrel {
 
@@ -28,6 +29,8 @@ struct ShellOptions {
   bool automation = false;
   // Tests only: dialogs answer from this file (see ScriptedDialogs).
   std::optional<fs::path> dialog_script;
+  // Benchmarks only: report the milestones of the start (see StartupProbe).
+  std::shared_ptr<StartupProbe> startup_probe;
 };
 
 class Shell {
@@ -72,6 +75,7 @@ class Shell {
   std::unique_ptr<Dialogs> dialogs_;  // scripted dialogs for tests, else none
   GObjectPtr<WebKitWebContext> context_;
   GObjectPtr<WebKitUserContentManager> content_manager_;
+  std::shared_ptr<StartupProbe> probe_;  // benchmarks only, else none
   GtkWidget* window_ = nullptr;  // owned by GTK as a toplevel
   WebKitWebView* view_ = nullptr;  // owned by the window
   GMainLoop* loop_ = nullptr;
