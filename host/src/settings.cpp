@@ -15,6 +15,9 @@ using json = nlohmann::json;
 
 constexpr std::string_view kDataDir = "dataDir";
 
+// The reader's exception number for a number out of every type's range.
+constexpr int kNumberOverflow = 406;
+
 // A byte iterator that tells how far the reader has read, so that faults the
 // reader does not know about (a second `dataDir`, a wrong type) can be
 // reported with a line and column like its own.
@@ -81,7 +84,12 @@ class SettingsReader : public nlohmann::json_sax<json> {
     // The reader's own text, without its "[json.exception...] " tag.
     const std::string_view what = error.what();
     const std::size_t tag_end = what.find("] ");
-    error_ = std::string(tag_end == std::string_view::npos ? what : what.substr(tag_end + 2));
+    const std::string_view text =
+        tag_end == std::string_view::npos ? what : what.substr(tag_end + 2);
+    // A number too large for any type is the one fault the reader reports
+    // without a position.
+    if (error.id == kNumberOverflow) return fault(std::string(text), true);
+    error_ = std::string(text);
     return false;
   }
 

@@ -85,7 +85,10 @@ INSTANTIATE_TEST_SUITE_P(
                        "parse error at line 1, column 2: syntax error while parsing value - "
                        "invalid literal; last read: 'no'"},
         UnreadableCase{"", "parse error at line 1, column 1: syntax error while parsing value - "
-                           "unexpected end of input; expected '[', '{', or a literal"}));
+                           "unexpected end of input; expected '[', '{', or a literal"},
+        UnreadableCase{"{\"other\": 1,\n \"dataDir\": 1e999}",
+                       "parse error at line 2, column 17: number overflow parsing '1e999'"},
+        UnreadableCase{"676e7678", "parse error at line 1, column 8: number overflow parsing '676e7678'"}));
 
 // ---- writing ----
 
