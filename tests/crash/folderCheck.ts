@@ -1,0 +1,203 @@
+/**
+ * What a journal folder may hold after the program was killed in the middle of a write storm, and
+ * what it does hold. Every journal file must hold one whole version of its text that the storm
+ * produced at or after the last write the page saw complete (never a mix, never a file emptied
+ * that had text, never a file gone that the journal still had); the sidecar must parse; the
+ * companions of a write (".tmp", ".ql-bak") must never count as journal data.
+ */
+import { readdir, readFile } from 'node:fs/promises';
+import path from 'node:path';
+import {
+  filesToState,
+  looksLikeJournalTree,
+  SIDECAR_NAME,
+  stateToFiles,
+  type FolderFiles,
+} from '../../store/folder';
+import { DAMAGED_SIDECAR_MESSAGE, MISSING_SIDECAR_MESSAGE } from '../../store/lifecycle';
+import type { JournalState } from '../../model/state';
+
+/** Every file of a folder, sub-folders included, by relative "/" path. */
+export type FolderSnapshot = Readonly<Record<string, string>>;
+
+/** Reads every file below a folder; an absent folder is empty. */
+export async function readFolder(folder: string): Promise<FolderSnapshot> {
+  const files: Record<string, string> = {};
+  let entries;
+  try {
+    entries = await readdir(folder, { recursive: true, withFileTypes: true });
+  } catch {
+    return files;
+  }
+  for (const entry of entries) {
+    if (!entry.isFile()) continue;
+    const full = path.join(entry.parentPath, entry.name);
+    try {
+      files[path.relative(folder, full).split(path.sep).join('/')] = await readFile(full, 'utf8');
+    } catch {
+      // Gone between listing and reading: nothing writes any more, so this does not happen.
+    }
+  }
+  return files;
+}
+
+/** Whether a path is one the host reads as journal data: the sidecar or a Markdown file. */
+export function isJournalDataPath(relative: string): boolean {
+  return relative === SIDECAR_NAME || /^(journals|notebooks)\/[^/]+\.md$/.test(relative);
+}
+
+/** Whether a path is a companion the host's safe writing leaves beside a target. */
+export function isCompanionPath(relative: string): boolean {
+  return /\.tmp$/.test(relative) || /\.ql-bak$/.test(relative);
+}
+
+/** The journal data of a snapshot: what the host's `read_tree` must answer. */
+export function journalData(snapshot: FolderSnapshot): FolderFiles {
+  return Object.fromEntries(Object.entries(snapshot).filter(([name]) => isJournalDataPath(name)));
+}
+
+/** The message a load of these files leaves, as the start-up load decides it. */
+export function expectedLoadMessage(files: FolderFiles): string | null {
+  const { sidecar } = filesToState(files);
+  if (sidecar === 'corrupt') return DAMAGED_SIDECAR_MESSAGE;
+  if (sidecar === 'missing' && looksLikeJournalTree(Object.keys(files))) {
+    return MISSING_SIDECAR_MESSAGE;
+  }
+  return null;
+}
+
+/** The kinds of fault a killed write can leave. */
+export type ViolationKind =
+  | 'mixed' // text that no version of the file ever had
+  | 'emptied' // an empty file where every allowed version had text
+  | 'stale' // an older version than the last completed write
+  | 'lost' // the file is gone while the journal still has it
+  | 'resurrected' // the file is there while every allowed version has it deleted
+  | 'sidecar-unparsable'; // the sidecar is not JSON
+
+export interface Violation {
+  readonly kind: ViolationKind;
+  readonly path: string;
+}
+
+/** What a check found. */
+export interface FolderVerdict {
+  readonly violations: readonly Violation[];
+  /** Journal files compared with their allowed versions. */
+  readonly filesChecked: number;
+  /** Companion files found beside their targets. */
+  readonly companions: number;
+  /** Whether the folder holds exactly the files of one state (the kill fell between writes). */
+  readonly consistent: boolean;
+  /** The files after the kill, the sidecar included, are not those of any one state. */
+  readonly midWrite: boolean;
+}
+
+/** The folder before the storm, the storm's states and the last step whose write completed. */
+export interface StormRecord {
+  /** The folder's journal data when the program started (before any write of this run). */
+  readonly before: FolderFiles;
+  /** `states[0]` is what the program loaded; `states[j]` the journal after `j` steps. */
+  readonly states: readonly JournalState[];
+  /** Every write up to this step had completed when the program was killed (0: none known). */
+  readonly flushedThrough: number;
+}
+
+const ABSENT = Symbol('absent');
+type Version = string | typeof ABSENT;
+
+function versionIn(files: FolderFiles, name: string): Version {
+  return Object.hasOwn(files, name) ? (files[name] as string) : ABSENT;
+}
+
+/**
+ * The versions each journal path may hold: those of every state from the last completed write
+ * on, and the text found before the storm where the program took that file to hold something
+ * else (it only writes a file when the journal's text of it changes).
+ */
+function allowedVersions(record: StormRecord): {
+  allowed: Map<string, Set<Version>>;
+  ever: Map<string, Set<Version>>;
+  maps: FolderFiles[];
+} {
+  const maps = record.states.map((state) => stateToFiles(state));
+  const first = Math.max(record.flushedThrough, 1);
+  const paths = new Set<string>(Object.keys(record.before));
+  for (const map of maps) for (const name of Object.keys(map)) paths.add(name);
+  const allowed = new Map<string, Set<Version>>();
+  const ever = new Map<string, Set<Version>>();
+  const loaded = maps[0] ?? {};
+  for (const name of paths) {
+    const before = versionIn(record.before, name);
+    const set = new Set<Version>();
+    const all = new Set<Version>([before]);
+    for (const [j, map] of maps.entries()) {
+      const version = versionIn(map, name);
+      all.add(version);
+      if (j >= first) set.add(version);
+    }
+    if (record.flushedThrough === 0 || before !== versionIn(loaded, name)) set.add(before);
+    allowed.set(name, set);
+    ever.set(name, all);
+  }
+  return { allowed, ever, maps };
+}
+
+/** Checks a folder after a kill against the storm that was running. */
+export function checkFolder(after: FolderSnapshot, record: StormRecord): FolderVerdict {
+  const { allowed, ever, maps } = allowedVersions(record);
+  const data = journalData(after);
+  const violations: Violation[] = [];
+  const paths = new Set([...allowed.keys(), ...Object.keys(data)]);
+  for (const name of paths) {
+    const versions = allowed.get(name) ?? new Set<Version>([ABSENT]);
+    const found = versionIn(data, name);
+    if (name === SIDECAR_NAME && found !== ABSENT && !parses(found)) {
+      violations.push({ kind: 'sidecar-unparsable', path: name });
+    }
+    if (versions.has(found)) continue;
+    violations.push({ kind: faultKind(found, versions, ever.get(name)), path: name });
+  }
+
+  // The folder as one state leaves it: files the program never wrote keep what they held before.
+  const loaded = maps[0] ?? {};
+  const folderOf = (map: FolderFiles): Map<string, Version> => {
+    const files = new Map<string, Version>();
+    for (const name of paths) {
+      const version = versionIn(map, name);
+      const before = versionIn(record.before, name);
+      files.set(name, version === versionIn(loaded, name) ? before : version);
+    }
+    return files;
+  };
+  const matches = (files: Map<string, Version>) =>
+    [...files].every(([name, version]) => versionIn(data, name) === version);
+  const first = record.flushedThrough;
+  const consistent =
+    (first === 0 && matches(folderOf(loaded))) ||
+    maps.slice(Math.max(first, 1)).some((map) => matches(folderOf(map)));
+  return {
+    violations,
+    filesChecked: paths.size,
+    companions: Object.keys(after).filter(isCompanionPath).length,
+    consistent,
+    midWrite: !consistent,
+  };
+}
+
+function parses(text: string): boolean {
+  try {
+    JSON.parse(text);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+function faultKind(found: Version, allowed: Set<Version>, ever?: Set<Version>): ViolationKind {
+  if (found === ABSENT) return 'lost';
+  if (![...allowed].some((version) => version !== ABSENT)) return 'resurrected';
+  if (ever?.has(found)) return 'stale';
+  if (found === '') return 'emptied';
+  return 'mixed';
+}
