@@ -73,7 +73,8 @@ export type ViolationKind =
   | 'stale' // an older version than the last completed write
   | 'lost' // the file is gone while the journal still has it
   | 'resurrected' // the file is there while every allowed version has it deleted
-  | 'sidecar-unparsable'; // the sidecar is not JSON
+  | 'sidecar-unparsable' // the sidecar is not JSON
+  | 'sidecar-ahead'; // the sidecar is on disk before files it was made with
 
 export interface Violation {
   readonly kind: ViolationKind;
@@ -173,6 +174,9 @@ export function checkFolder(after: FolderSnapshot, record: StormRecord): FolderV
   const matches = (files: Map<string, Version>) =>
     [...files].every(([name, version]) => versionIn(data, name) === version);
   const first = record.flushedThrough;
+  if (sidecarAhead(data, maps, first, record.before, [...paths])) {
+    violations.push({ kind: 'sidecar-ahead', path: SIDECAR_NAME });
+  }
   const consistent =
     (first === 0 && matches(folderOf(loaded))) ||
     maps.slice(Math.max(first, 1)).some((map) => matches(folderOf(map)));
@@ -183,6 +187,45 @@ export function checkFolder(after: FolderSnapshot, record: StormRecord): FolderV
     consistent,
     midWrite: !consistent,
   };
+}
+
+/**
+ * Whether the sidecar on disk came before the files it was made with. The program writes a
+ * state's day and notebook files first, then its sidecar, then its removals; so for some state
+ * whose sidecar is the one on disk, every other file holds that state's version or a later one
+ * (a file that state deletes may still be there, and a file never rewritten keeps its text).
+ */
+function sidecarAhead(
+  data: FolderFiles,
+  maps: readonly FolderFiles[],
+  first: number,
+  before: FolderFiles,
+  paths: readonly string[],
+): boolean {
+  const sidecar = versionIn(data, SIDECAR_NAME);
+  if (sidecar === ABSENT) return false;
+  if (first === 0 && versionIn(before, SIDECAR_NAME) === sidecar) return false;
+  const loaded = maps[0] ?? {};
+  // The last state in which each path holds each of its versions.
+  const lastAt = new Map<string, Map<Version, number>>();
+  for (const name of paths) {
+    const last = new Map<Version, number>();
+    maps.forEach((map, j) => last.set(versionIn(map, name), j));
+    lastAt.set(name, last);
+  }
+  for (let k = first; k < maps.length; k += 1) {
+    const map = maps[k] ?? {};
+    if (versionIn(map, SIDECAR_NAME) !== sidecar) continue;
+    const filesInPlace = paths.every((name) => {
+      if (name === SIDECAR_NAME || versionIn(map, name) === ABSENT) return true;
+      const found = versionIn(data, name);
+      const untouched =
+        found === versionIn(before, name) && versionIn(before, name) !== versionIn(loaded, name);
+      return untouched || (lastAt.get(name)?.get(found) ?? -1) >= k;
+    });
+    if (filesInPlace) return false;
+  }
+  return true;
 }
 
 function parses(text: string): boolean {
