@@ -11,6 +11,12 @@
 /** The journal folder file map as it crosses the bridge: relative path to whole file text. */
 export type HostFiles = Readonly<Record<string, string>>;
 
+/**
+ * What `write_files` answers: null, or `createdRoot` when the folder was not there and was made,
+ * so it now holds only the files of this batch.
+ */
+export type WriteAnswer = null | { readonly createdRoot?: boolean };
+
 /** What `load_settings` returns: the remembered journal folder, if any. */
 export interface HostSettings {
   readonly dataDir?: string | null;
@@ -22,14 +28,14 @@ export interface HostTree {
   readonly missing: boolean;
 }
 
-/** The host commands as the page calls them. */
+/** The thirteen host commands as the page calls them. */
 export interface HostCommands {
   loadSettings(): Promise<HostSettings>;
   saveSettings(dataDir: string | null): Promise<null>;
   defaultDataDir(): Promise<string>;
   openDataDir(path: string): Promise<null>;
   readTree(root: string): Promise<HostTree>;
-  writeFiles(root: string, files: HostFiles): Promise<null>;
+  writeFiles(root: string, files: HostFiles): Promise<WriteAnswer>;
   removeFiles(root: string, paths: readonly string[]): Promise<null>;
   pickFolder(): Promise<string | null>;
   pickSaveFile(defaultName: string): Promise<string | null>;
@@ -37,6 +43,10 @@ export interface HostCommands {
   writeTextFile(path: string, contents: string): Promise<null>;
   readTextFile(path: string): Promise<string>;
   openUrl(url: string): Promise<null>;
+}
+
+/** The two commands of recovery copies, beside the thirteen. */
+export interface RecoveryCommands {
   keepRecoveryCopy(contents: string): Promise<string>;
   takeRecoveredCopies(): Promise<string[]>;
 }
@@ -104,8 +114,11 @@ export function readTree(root: string): Promise<HostTree> {
   return invoke('read_tree', { root });
 }
 
-/** Writes journal files into a folder, creating the folder and its sub-folders as needed. */
-export function writeFiles(root: string, files: HostFiles): Promise<null> {
+/**
+ * Writes journal files into a folder, creating the folder and its sub-folders as needed; the
+ * answer tells when the folder itself had to be made.
+ */
+export function writeFiles(root: string, files: HostFiles): Promise<WriteAnswer> {
   return invoke('write_files', { root, files });
 }
 
@@ -174,7 +187,7 @@ export function destroyWindow(): Promise<void> {
 }
 
 /** The commands bundled as one object, the form the store and the folder lifecycle take. */
-export const hostCommands: HostCommands = {
+export const hostCommands: HostCommands & RecoveryCommands = {
   loadSettings,
   saveSettings,
   defaultDataDir,

@@ -3,7 +3,7 @@
  * the desktop window, the browser's local storage otherwise.
  */
 import * as exchange from './exchange';
-import { hostCommands, isDesktop, type HostCommands } from './hostCommands';
+import { hostCommands, isDesktop, type HostCommands, type RecoveryCommands } from './hostCommands';
 import * as lifecycle from './lifecycle';
 import { browserPageFiles } from './pageFiles';
 import * as recovery from './recovery';
@@ -19,7 +19,7 @@ function pageStorage(): StateStorage | null {
   }
 }
 
-const host: HostCommands | null = isDesktop() ? hostCommands : null;
+const host: (HostCommands & RecoveryCommands) | null = isDesktop() ? hostCommands : null;
 
 /** The page's one journal store. */
 export const journalStore = createJournalStore({ host, storage: pageStorage() });

@@ -5,14 +5,14 @@
  * which the host keeps in the program's own folder under a name it chooses; the next start says
  * where the copy lies. The page never names the file.
  */
-import type { HostCommands } from './hostCommands';
+import type { RecoveryCommands } from './hostCommands';
 import { journalToMarkdown } from './markdown';
 import type { JournalStore } from './store';
 
 /** The store and the host (null without it) that recovery works with. */
 export interface RecoveryContext {
   readonly store: JournalStore;
-  readonly host: HostCommands | null;
+  readonly host: RecoveryCommands | null;
 }
 
 /**

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, test, vi } from 'vitest';
 import { emptyState, stateToJson, type JournalState } from '../model/state';
-import { SIDECAR_NAME } from './folder';
+import { SIDECAR_NAME, stateToFiles } from './folder';
 import {
   createJournalStore,
   LEGACY_STORAGE_KEY,
@@ -26,12 +26,13 @@ const SAMPLE = journal({
   filed: ['2024-05-02\nidea\nbuy a lamp'],
 });
 
-/** A desktop store over a fake host whose folder already holds `state`. */
-function desktopStore(state: JournalState = emptyState()): { store: JournalStore; host: FakeHost } {
+/** A desktop store over a fake host whose folder already holds `state` (else it is empty). */
+function desktopStore(state?: JournalState): { store: JournalStore; host: FakeHost } {
   const host = createFakeHost();
+  host.addFolder(DIR, state === undefined ? {} : { ...stateToFiles(state) });
   const store = createJournalStore({ host, storage: null });
   store.setDataDir(DIR);
-  store.hydrate(state);
+  store.hydrate(state ?? emptyState());
   return { store, host };
 }
 
@@ -199,6 +200,40 @@ describe('write-behind', () => {
     store.saveJournal('2024-05-01', 'one');
     expect(await store.flushPersist()).toBe(true);
     expect(host.calls).toEqual([]);
+  });
+});
+
+describe('a journal folder that is gone while the program runs', () => {
+  test.each<[string, (store: JournalStore) => void]>([
+    ['a change', (store) => store.saveJournal('2024-05-03', 'typed after it went\n')],
+    ['a keyword', (store) => store.saveKeyword('later')],
+  ])('receives the whole journal again after %s', async (_name, change) => {
+    const { store, host } = desktopStore(SAMPLE);
+    host.folders.delete(DIR);
+    change(store);
+    await vi.advanceTimersByTimeAsync(WRITE_DELAY_MS);
+    expect(await store.flushPersist()).toBe(true);
+    expect(host.filesOf(DIR)).toEqual({ ...stateToFiles(store.getState()) });
+    expect(store.getUi().persistError).toBeNull();
+    // Once whole again, it gets only differences.
+    const calls = host.calls.length;
+    store.saveJournal('2024-05-01', 'first day, edited\n');
+    expect(await store.flushPersist()).toBe(true);
+    expect(host.calls.slice(calls)).toEqual([
+      {
+        command: 'write_files',
+        args: { root: DIR, files: { 'journals/2024-05-01.md': 'first day, edited\n' } },
+      },
+    ]);
+  });
+
+  it('is written once when a retry sends everything anyway', async () => {
+    const { store, host } = desktopStore(SAMPLE);
+    host.folders.delete(DIR);
+    store.retryPersist();
+    expect(await store.flushPersist()).toBe(true);
+    expect(host.commandNames()).toEqual(['write_files', 'write_files']);
+    expect(host.filesOf(DIR)).toEqual({ ...stateToFiles(SAMPLE) });
   });
 });
 
@@ -427,10 +462,10 @@ describe('writes held back for an unread folder', () => {
     expect(host.calls).toEqual([]);
     expect(store.getState().journals).toEqual({ '2024-05-01': 'one' });
 
-    // Another folder is not held.
+    // Another folder is not held; being new, it receives the whole journal.
     store.setDataDir('/other');
     expect(await store.flushPersist()).toBe(true);
-    expect(host.filesOf('/other')).toEqual({ 'journals/2024-05-01.md': 'one' });
+    expect(host.filesOf('/other')).toEqual({ ...stateToFiles(store.getState()) });
 
     store.setDataDir(DIR);
     store.releaseWrites();

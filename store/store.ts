@@ -25,7 +25,7 @@ import {
 } from '../model/state';
 import { failureMessage } from './failureMessage';
 import { diffFiles, samePath, SIDECAR_NAME, type FolderFiles } from './folder';
-import type { HostCommands } from './hostCommands';
+import type { HostCommands, WriteAnswer } from './hostCommands';
 
 /** Local storage key of the whole state when the page runs without the host. */
 export const STORAGE_KEY = 'dovrel.v2';
@@ -153,6 +153,11 @@ function copyState(state: JournalState): JournalState {
   return { ...state };
 }
 
+/** Whether a `write_files` answer says the folder had to be made. */
+function madeFolder(answer: WriteAnswer): boolean {
+  return answer !== null && typeof answer === 'object' && answer.createdRoot === true;
+}
+
 /**
  * Makes the journal store. With a host it writes behind to the folder named by `setDataDir`;
  * without one it keeps the state in the given storage. Timers are the global ones.
@@ -174,6 +179,8 @@ export function createJournalStore(options: JournalStoreOptions): JournalStore {
   let forceSidecar = false;
   let persistPaused = false;
   let heldFolder: string | null = null;
+  // False once `markUnflushed` forgot what the folder holds, until a write sent everything.
+  let baselineKnown = true;
   const subscribers = new Set<() => void>();
   let uiSnapshot: JournalUi = { state: publishedState, persistError, dataDir };
 
@@ -245,10 +252,15 @@ export function createJournalStore(options: JournalStoreOptions): JournalStore {
       const hasOrdinary = Object.keys(ordinary).length > 0;
       if (!hasOrdinary && sidecar === undefined && removes.length === 0) return;
 
+      const sendsEverything = !baselineKnown;
+      let folderMade = false;
       sent = true;
-      if (hasOrdinary) await hostCommands.writeFiles(dir, ordinary);
+      if (hasOrdinary) folderMade = madeFolder(await hostCommands.writeFiles(dir, ordinary));
       if (writeGeneration !== generation) return;
-      if (sidecar !== undefined) await hostCommands.writeFiles(dir, { [SIDECAR_NAME]: sidecar });
+      if (sidecar !== undefined) {
+        const answer = await hostCommands.writeFiles(dir, { [SIDECAR_NAME]: sidecar });
+        folderMade = madeFolder(answer) || folderMade;
+      }
       if (writeGeneration !== generation) return;
       if (removes.length > 0) await hostCommands.removeFiles(dir, removes);
       if (writeGeneration !== generation) return;
@@ -257,6 +269,13 @@ export function createJournalStore(options: JournalStoreOptions): JournalStore {
       forceSidecar = false;
       lastWriteFailed = false;
       persistError = null;
+      if (sendsEverything) baselineKnown = true;
+      if (folderMade && !sendsEverything) {
+        // The folder was gone (removed or renamed meanwhile) and now holds only this write's
+        // files: the rest of the journal goes there too, at once.
+        markUnflushed();
+        if (!persistPaused && !isHeld(dataDir)) startWriteTimer();
+      }
     } catch (failure) {
       // An error raised by the comparison itself counts as a failed attempt as well.
       sent = true;
@@ -288,6 +307,7 @@ export function createJournalStore(options: JournalStoreOptions): JournalStore {
   function markUnflushed(): void {
     forceSidecar = true;
     writtenBaseline = emptyState();
+    baselineKnown = false;
   }
 
   const store: JournalStore = {
@@ -350,6 +370,7 @@ export function createJournalStore(options: JournalStoreOptions): JournalStore {
       writtenBaseline = copyState(workingState);
       forceSidecar = false;
       lastWriteFailed = false;
+      baselineKnown = true;
       notify();
     },
     setDataDir(path) {

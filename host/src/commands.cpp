@@ -114,10 +114,17 @@ void add_commands(Bridge& bridge, HostServices services) {
     return json{{"files", tree.value().files}, {"missing", tree.value().missing}};
   });
 
+  // A root that was not there (a new folder, or one removed or renamed while
+  // the program runs) is made, and the answer says so: the page then knows
+  // that the folder holds only this batch, not the rest of its journal.
   bridge.add_command("write_files", {{"root", Type::text}, {"files", Type::text_map}},
                      [](const json& arguments) -> Result<json> {
-                       return to_json(write_files(path_argument(arguments, "root"),
-                                                  arguments.at("files").get<FolderFiles>()));
+                       const fs::path root = path_argument(arguments, "root");
+                       const bool made_root =
+                           platform::file_kind(root) == platform::FileKind::missing;
+                       auto written = write_files(root, arguments.at("files").get<FolderFiles>());
+                       if (!written) return written.failure();
+                       return made_root ? json{{"createdRoot", true}} : json(nullptr);
                      });
 
   bridge.add_command(

@@ -99,6 +99,8 @@ TEST_F(Commands, JournalFolder) {
                                  {"files", {{"journals\\2024-05-01.md", "day \xE2\x80\x94 1"},
                                             {"dovrel.json", "{}"}}}})
                 .value(),
+            (json{{"createdRoot", true}}));
+  EXPECT_EQ(call("write_files", {{"root", root}, {"files", {{"dovrel.json", "{}"}}}}).value(),
             nullptr);
   EXPECT_EQ(call("read_tree", {{"root", root}}).value(),
             (json{{"files", {{"journals/2024-05-01.md", "day \xE2\x80\x94 1"}, {"dovrel.json", "{}"}}},

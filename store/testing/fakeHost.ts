@@ -3,7 +3,14 @@
  * folders, each a map of journal files, with a log of every call, failure injection and calls
  * that wait until the test lets them go on.
  */
-import type { HostCommands, HostFiles, HostSettings, HostTree } from '../hostCommands';
+import type {
+  HostCommands,
+  HostFiles,
+  HostSettings,
+  HostTree,
+  RecoveryCommands,
+  WriteAnswer,
+} from '../hostCommands';
 
 /** One call as the page made it: the command's registry name and its arguments. */
 export interface HostCall {
@@ -21,7 +28,7 @@ export interface HeldCall {
   reject(failure: unknown): void;
 }
 
-type CommandName = keyof HostCommands;
+type CommandName = keyof (HostCommands & RecoveryCommands);
 
 interface Deferred {
   readonly promise: Promise<void>;
@@ -63,7 +70,7 @@ const REGISTRY_NAMES: Record<CommandName, string> = {
 };
 
 /** The fake host: its commands plus the state and controls a test works with. */
-export interface FakeHost extends HostCommands {
+export interface FakeHost extends HostCommands, RecoveryCommands {
   /** Every call in the order it was made. */
   readonly calls: HostCall[];
   /** The settings file; `load_settings` answers it. */
@@ -186,11 +193,12 @@ export function createFakeHost(): FakeHost {
         return { files: Object.fromEntries(files), missing: false };
       }),
     writeFiles: (root, files: HostFiles) =>
-      run('writeFiles', { root, files: { ...files } }, () => {
+      run('writeFiles', { root, files: { ...files } }, (): WriteAnswer => {
         checkedRoot(root);
+        const made = !fake.folders.has(folderKey(root));
         const target = folder(root);
         for (const [path, text] of Object.entries(files)) target.set(path, text);
-        return null;
+        return made ? { createdRoot: true } : null;
       }),
     removeFiles: (root, paths) =>
       run('removeFiles', { root, paths: [...paths] }, () => {

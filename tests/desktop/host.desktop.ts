@@ -219,7 +219,11 @@ describe('the thirteen commands through the bridge', () => {
       'notebooks/idea.md': '2024-05-01 — buy a lamp\n\n',
       'dovrel.json': '{"version":2}',
     };
-    expect(await desktop.invoke('write_files', { root, files })).toEqual(NULL_RESULT);
+    // The root was not there: the answer says it was made.
+    expect(await desktop.invoke('write_files', { root, files })).toEqual({
+      ok: true,
+      value: { createdRoot: true },
+    });
     expect(await desktop.invoke('read_tree', { root })).toEqual({
       ok: true,
       value: {

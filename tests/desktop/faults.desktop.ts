@@ -1,0 +1,443 @@
+/**
+ * Faults of the disk under the real program: a read-only journal folder, a full disk, the folder
+ * removed or renamed while the program runs, a settings folder that cannot be written, and a
+ * close while the journal cannot be written. Each time the words stay in memory, the sidebar
+ * says what happened, and once the fault is gone "Retry save" (or Change folder) puts them on
+ * the disk; a close that cannot save them keeps a recovery copy that the next start names.
+ *
+ * The tests run as root, so permission bits would not stop a write: the faults are file systems
+ * of their own (tmpfs mounts, remounted read-only or filled up). Where mounting is refused, each
+ * fault is made instead by a folder standing where the host's temporary file belongs, which
+ * stops the write of that one file even for root; the test names say which way was taken.
+ */
+import { spawnSync } from 'node:child_process';
+import { mkdir, mkdtemp, readFile, readdir, rename, rm, writeFile } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { By } from 'selenium-webdriver';
+import { afterAll, afterEach, describe, expect, it } from 'vitest';
+import { todayKey } from '../../model/calendar';
+import { applyJournalWithFiling } from '../../model/filing';
+import { addKeyword } from '../../model/keywords';
+import { emptyState, type JournalState } from '../../model/state';
+import { stateToFiles } from '../../store/folder';
+import { FOLDER_UNREADABLE_MESSAGE, REMEMBER_FOLDER_FAILED_MESSAGE } from '../../store/lifecycle';
+import { markdownToState } from '../../store/markdown';
+import { recoveredCopiesMessage } from '../../store/recovery';
+import { WRITE_FAILED_MESSAGE, type JournalUi } from '../../store/store';
+import { startDesktop, withTimeout, type Desktop, type DesktopOptions } from './harness';
+
+const TODAY = todayKey();
+
+// A journal as the program itself makes it: a filed clip with its notebook entry.
+const SAMPLE: JournalState = applyJournalWithFiling(
+  applyJournalWithFiling(addKeyword(emptyState(), 'idea'), '2024-05-01', '', 'first day\n'),
+  '2024-05-02',
+  '',
+  '/idea buy a lamp\n\nmore text\n',
+);
+
+function run(command: string, args: string[]): { ok: boolean; detail: string } {
+  const result = spawnSync(command, args, { encoding: 'utf8', timeout: 10_000 });
+  return { ok: result.status === 0, detail: `${result.stderr}${String(result.error ?? '')}` };
+}
+
+/** Whether this machine lets the tests mount a tmpfs (as root it does; elsewhere perhaps not). */
+function canMount(): boolean {
+  const probe = spawnSync('mktemp', ['-d'], { encoding: 'utf8' }).stdout.trim();
+  if (probe === '') return false;
+  const mounted = run('mount', ['-t', 'tmpfs', '-o', 'size=64k', 'tmpfs', probe]).ok;
+  if (mounted) run('umount', [probe]);
+  run('rmdir', [probe]);
+  return mounted;
+}
+
+const MOUNTS = canMount();
+const MODE = MOUNTS ? 'tmpfs mounts' : 'folders where the temporary files belong (mount refused)';
+
+const mounted: string[] = [];
+const cleanups: (() => Promise<unknown>)[] = [];
+
+afterEach(async () => {
+  for (const cleanup of cleanups.splice(0).reverse()) await cleanup().catch(() => undefined);
+});
+
+// A failed test may leave a mount behind; none may outlive the suite.
+afterAll(() => {
+  for (const folder of mounted.splice(0).reverse()) run('umount', ['-l', folder]);
+});
+
+function mustRun(command: string, args: string[]): void {
+  const result = run(command, args);
+  if (!result.ok) throw new Error(`${command} ${args.join(' ')} failed: ${result.detail}`);
+}
+
+/** Remounts a tmpfs of the test read-only or writable again. */
+function remount(folder: string, mode: 'ro' | 'rw'): Promise<void> {
+  return new Promise((resolve) => {
+    mustRun('mount', ['-o', `remount,${mode}`, folder]);
+    resolve();
+  });
+}
+
+/** Mounts a tmpfs of the given size on the folder, undone after the test. */
+async function mountTmpfs(folder: string, size: string): Promise<void> {
+  await mkdir(folder, { recursive: true });
+  mustRun('mount', ['-t', 'tmpfs', '-o', `size=${size}`, 'tmpfs', folder]);
+  mounted.push(folder);
+  cleanups.push(() => {
+    run('umount', ['-l', folder]);
+    mounted.splice(mounted.indexOf(folder), 1);
+    return Promise.resolve();
+  });
+}
+
+/** A fault of a folder: made and taken away again while the program runs. */
+interface Fault {
+  /** Prepares the folder (before its files are put there). */
+  prepare(folder: string): Promise<void>;
+  inject(folder: string): Promise<void>;
+  heal(folder: string): Promise<void>;
+}
+
+/** Without mounts: a folder where the temporary file of each given file belongs. */
+function blockedTemporaryFiles(relativePaths: string[]): Fault {
+  const blockers = (folder: string) =>
+    relativePaths.map((file) => path.join(folder, `${file}.tmp`));
+  return {
+    prepare: () => Promise.resolve(),
+    async inject(folder) {
+      for (const blocker of blockers(folder))
+        await mkdir(path.join(blocker, 'x'), { recursive: true });
+    },
+    async heal(folder) {
+      for (const blocker of blockers(folder)) await rm(blocker, { recursive: true, force: true });
+    },
+  };
+}
+
+const READ_ONLY: Fault = MOUNTS
+  ? {
+      prepare: (folder) => mountTmpfs(folder, '1m'),
+      inject: (folder) => remount(folder, 'ro'),
+      heal: (folder) => remount(folder, 'rw'),
+    }
+  : blockedTemporaryFiles([`journals/${TODAY}.md`]);
+
+const FULL_DISK: Fault = MOUNTS
+  ? {
+      prepare: (folder) => mountTmpfs(folder, '256k'),
+      async inject(folder) {
+        // Written until the file system is full; the refused rest is the point.
+        await writeFile(path.join(folder, 'filler'), Buffer.alloc(1024 * 1024)).catch(
+          (error: NodeJS.ErrnoException) => {
+            if (error.code !== 'ENOSPC') throw error;
+          },
+        );
+      },
+      heal: (folder) => rm(path.join(folder, 'filler')),
+    }
+  : blockedTemporaryFiles([`journals/${TODAY}.md`]);
+
+/** Settings remembering `journal`, in a config folder of the test's own; the program started. */
+async function start(
+  config: string,
+  options: DesktopOptions = {},
+): Promise<{ desktop: Desktop; config: string }> {
+  const desktop = await startDesktop({ ...options, env: { XDG_CONFIG_HOME: config } });
+  cleanups.push(() => desktop.stop());
+  await waitForUi(desktop, (snapshot) => snapshot.dataDir !== null, 'the start-up load');
+  await withTimeout(
+    desktop.driver.wait(
+      () => desktop.driver.executeScript<boolean>("return !!document.querySelector('.app')"),
+      15_000,
+    ),
+    16_000,
+    'the shell being drawn',
+  );
+  return { desktop, config };
+}
+
+async function remember(config: string, journal: string): Promise<void> {
+  await mkdir(path.join(config, 'app.dovrel.journal'), { recursive: true });
+  await writeFile(
+    path.join(config, 'app.dovrel.journal/settings.json'),
+    JSON.stringify({ dataDir: journal }),
+  );
+}
+
+async function putFiles(folder: string, files: Record<string, string>): Promise<void> {
+  for (const [relative, text] of Object.entries(files)) {
+    await mkdir(path.dirname(path.join(folder, relative)), { recursive: true });
+    await writeFile(path.join(folder, relative), text);
+  }
+}
+
+/** A fresh temporary root for one test, removed afterwards (after any mount in it is gone). */
+async function testRoot(): Promise<string> {
+  const root = await mkdtemp(path.join(tmpdir(), 'dovrel-faults-'));
+  cleanups.unshift(() => rm(root, { recursive: true, force: true }));
+  return root;
+}
+
+function ui(desktop: Desktop): Promise<JournalUi | null> {
+  return desktop.driver.executeScript<JournalUi | null>(
+    'return window.__dovrelStore ? window.__dovrelStore.store.getUi() : null',
+  );
+}
+
+async function waitForUi(
+  desktop: Desktop,
+  test: (snapshot: JournalUi) => boolean,
+  what: string,
+): Promise<JournalUi> {
+  let last: JournalUi | null = null;
+  try {
+    await withTimeout(
+      desktop.driver.wait(async () => {
+        last = await ui(desktop);
+        return last !== null && test(last);
+      }, 15_000),
+      16_000,
+      what,
+    );
+  } catch (error) {
+    throw new Error(`${what}; the store last showed ${JSON.stringify(last)}`, { cause: error });
+  }
+  return last!;
+}
+
+function setBody(desktop: Desktop, date: string, text: string): Promise<void> {
+  return desktop.driver.executeScript(
+    'window.__dovrelStore.operations.setBody(arguments[0], arguments[1])',
+    date,
+    text,
+  );
+}
+
+/** The message shown in the sidebar's error box, or null when there is none. */
+function shownMessage(desktop: Desktop): Promise<string | null> {
+  return desktop.driver.executeScript<string | null>(
+    "return document.querySelector('aside.rail .rail-error p')?.textContent ?? null",
+  );
+}
+
+async function clickButton(desktop: Desktop, css: string, label: string): Promise<void> {
+  const buttons = await desktop.driver.findElements(By.css(css));
+  for (const button of buttons) {
+    if ((await button.getText()) === label) {
+      await button.click();
+      return;
+    }
+  }
+  throw new Error(`no button "${label}"`);
+}
+
+/** The journal files of a folder as they lie on the disk (companion files left out). */
+async function journalOnDisk(folder: string): Promise<Record<string, string>> {
+  const files: Record<string, string> = {};
+  for (const entry of await readdir(folder, { recursive: true, withFileTypes: true })) {
+    if (!entry.isFile() || !/\.(md|json)$/.test(entry.name)) continue;
+    const full = path.join(entry.parentPath, entry.name);
+    files[path.relative(folder, full).split(path.sep).join('/')] = await readFile(full, 'utf8');
+  }
+  return files;
+}
+
+/** The recovery copies kept in a config folder, by name. */
+async function recoveryCopies(config: string): Promise<Record<string, string>> {
+  const folder = path.join(config, 'app.dovrel.journal/recovered');
+  const copies: Record<string, string> = {};
+  for (const name of await readdir(folder).catch(() => [] as string[])) {
+    if (name.endsWith('.md')) copies[name] = await readFile(path.join(folder, name), 'utf8');
+  }
+  return copies;
+}
+
+const WORDS = 'words written while the disk fails\n';
+
+describe(`a failing journal folder (${MODE})`, () => {
+  it.each([
+    ['read-only', READ_ONLY],
+    ['full', FULL_DISK],
+  ])(
+    'when it is %s: the message shows, the words stay, Retry save writes them once it is healed',
+    async (_name, fault) => {
+      const root = await testRoot();
+      const journal = path.join(root, 'Journal');
+      await fault.prepare(journal);
+      await putFiles(journal, stateToFiles(SAMPLE));
+      const config = path.join(root, 'config');
+      await remember(config, journal);
+      const { desktop } = await start(config);
+
+      await fault.inject(journal);
+      await setBody(desktop, TODAY, WORDS);
+      const failed = await waitForUi(
+        desktop,
+        (snapshot) => snapshot.persistError !== null,
+        'the write failing',
+      );
+      expect(failed.persistError).toBe(WRITE_FAILED_MESSAGE);
+      expect(await shownMessage(desktop)).toBe(WRITE_FAILED_MESSAGE);
+      expect(failed.state.journals[TODAY]).toBe(WORDS);
+      expect(await journalOnDisk(journal)).toEqual(stateToFiles(SAMPLE));
+
+      await fault.heal(journal);
+      await clickButton(desktop, 'aside.rail .rail-error button', 'Retry save');
+      const saved = await waitForUi(
+        desktop,
+        (snapshot) => snapshot.persistError === null,
+        'Retry save succeeding',
+      );
+      expect(await journalOnDisk(journal)).toEqual(stateToFiles(saved.state));
+      expect(saved.state.journals[TODAY]).toBe(WORDS);
+    },
+  );
+
+  it.each([
+    ['removed', (journal: string) => rm(journal, { recursive: true })],
+    ['renamed', (journal: string) => rename(journal, `${journal} moved`)],
+  ])(
+    'when it is %s while the program runs: the whole journal is written there again',
+    async (name, fault) => {
+      const root = await testRoot();
+      const journal = path.join(root, 'Journal');
+      await putFiles(journal, stateToFiles(SAMPLE));
+      const config = path.join(root, 'config');
+      await remember(config, journal);
+      const { desktop } = await start(config);
+
+      await fault(journal);
+      await setBody(desktop, TODAY, WORDS);
+      const expected = { ...stateToFiles(SAMPLE), [`journals/${TODAY}.md`]: WORDS };
+      await withTimeout(
+        desktop.driver.wait(async () => {
+          const files: Record<string, string> = await journalOnDisk(journal).catch(() => ({}));
+          return files[`journals/${TODAY}.md`] === WORDS && Object.keys(files).length > 1;
+        }, 15_000),
+        16_000,
+        'the journal written again',
+      );
+      await desktop.driver.sleep(500);
+      expect(await journalOnDisk(journal)).toEqual(expected);
+      expect((await ui(desktop))?.persistError).toBeNull();
+      if (name === 'renamed') {
+        expect(await journalOnDisk(`${journal} moved`)).toEqual(stateToFiles(SAMPLE));
+      }
+    },
+  );
+});
+
+describe(`a settings folder that cannot be written (${MODE})`, () => {
+  it('says the folder is not remembered, keeps writing the journal, and Change folder remembers one once it is healed', async () => {
+    const root = await testRoot();
+    const config = path.join(root, 'config');
+    const settingsFolder = path.join(config, 'app.dovrel.journal');
+    const fault: Fault = MOUNTS
+      ? {
+          prepare: async (folder) => {
+            await mountTmpfs(folder, '64k');
+            await mkdir(settingsFolder);
+          },
+          inject: (folder) => remount(folder, 'ro'),
+          heal: (folder) => remount(folder, 'rw'),
+        }
+      : {
+          ...blockedTemporaryFiles(['app.dovrel.journal/settings.json']),
+          prepare: () => mkdir(settingsFolder, { recursive: true }).then(() => undefined),
+        };
+    await fault.prepare(config);
+    await fault.inject(config);
+    const picked = path.join(root, 'Picked');
+    await mkdir(picked);
+    const { desktop } = await start(config, { dialogs: { pick_folder: picked } });
+
+    const first = await waitForUi(
+      desktop,
+      (snapshot) => snapshot.persistError !== null,
+      'the settings failing',
+    );
+    expect(first.persistError).toBe(REMEMBER_FOLDER_FAILED_MESSAGE);
+    const defaultFolder = first.dataDir!;
+    // The journal itself still reaches its folder, which clears the message.
+    await setBody(desktop, TODAY, WORDS);
+    await waitForUi(desktop, (snapshot) => snapshot.persistError === null, 'the journal written');
+    expect((await journalOnDisk(defaultFolder))[`journals/${TODAY}.md`]).toBe(WORDS);
+
+    await fault.heal(config);
+    await clickButton(desktop, 'aside.rail button', 'Change folder');
+    const settingsFile = path.join(settingsFolder, 'settings.json');
+    await withTimeout(
+      desktop.driver.wait(
+        () =>
+          readFile(settingsFile, 'utf8').then(
+            (text) => text.includes('Picked'),
+            () => false,
+          ),
+        15_000,
+      ),
+      16_000,
+      'the picked folder remembered',
+    );
+    expect((await ui(desktop))?.dataDir).toBe(picked);
+    expect(await journalOnDisk(picked)).toEqual(stateToFiles({ ...(await ui(desktop))!.state }));
+    expect(JSON.parse(await readFile(path.join(settingsFolder, 'settings.json'), 'utf8'))).toEqual({
+      dataDir: picked,
+    });
+  });
+});
+
+describe(`a close while the journal cannot be written (${MODE})`, () => {
+  it('keeps a recovery copy with the words, closes, and the next start says where it is', async () => {
+    const root = await testRoot();
+    const journal = path.join(root, 'Journal');
+    await READ_ONLY.prepare(journal);
+    await putFiles(journal, stateToFiles(SAMPLE));
+    const config = path.join(root, 'config');
+    await remember(config, journal);
+    const { desktop } = await start(config);
+
+    await READ_ONLY.inject(journal);
+    await desktop.driver.executeScript("document.querySelector('.editor-face').focus()");
+    await desktop.driver.actions().sendKeys('typed before closing').perform();
+    await waitForUi(desktop, (snapshot) => snapshot.persistError !== null, 'the write failing');
+    desktop.requestClose();
+    expect(await desktop.waitForExit(10_000)).toBe(0);
+
+    const copies = await recoveryCopies(config);
+    const names = Object.keys(copies);
+    expect(names).toHaveLength(1);
+    const kept = markdownToState(copies[names[0]!]!);
+    expect(kept?.journals[TODAY]).toContain('typed before closing');
+    expect(kept?.notebooks).toEqual(SAMPLE.notebooks);
+    expect((await journalOnDisk(journal))[`journals/${TODAY}.md`]).toBeUndefined();
+
+    await READ_ONLY.heal(journal);
+    const again = await start(config);
+    const notice = recoveredCopiesMessage([
+      path.join(config, 'app.dovrel.journal/recovered', names[0]!),
+    ]);
+    expect((await ui(again.desktop))?.persistError).toBe(notice);
+    expect(await shownMessage(again.desktop)).toBe(notice);
+  });
+
+  it('keeps what was typed while writes were held back for a remembered folder that is gone', async () => {
+    const root = await testRoot();
+    const journal = path.join(root, 'Gone');
+    const config = path.join(root, 'config');
+    await remember(config, journal);
+    const { desktop } = await start(config);
+    await waitForUi(
+      desktop,
+      (snapshot) => snapshot.persistError === FOLDER_UNREADABLE_MESSAGE,
+      'the missing folder reported',
+    );
+
+    await setBody(desktop, TODAY, WORDS);
+    desktop.requestClose();
+    expect(await desktop.waitForExit(10_000)).toBe(0);
+    const copies = Object.values(await recoveryCopies(config));
+    expect(copies.map((copy) => markdownToState(copy)?.journals)).toEqual([{ [TODAY]: WORDS }]);
+  });
+});
