@@ -25,7 +25,6 @@ const F0 = stateToFiles(S0);
 const F1 = stateToFiles(S1);
 const F2 = stateToFiles(S2);
 const DAY = 'journals/2023-01-01.md';
-const CLIP_DAY = 'journals/2023-01-04.md';
 const NOTEBOOK = 'notebooks/idea.md';
 
 function without(files: FolderFiles, ...names: string[]): FolderSnapshot {
@@ -149,7 +148,7 @@ function dyingHost(folder: Record<string, string>, limit: number): HostCommands 
         for (const name of names) step(() => (folder[name] = files[name]!));
         return Promise.resolve(null);
       } catch (error) {
-        return Promise.reject(error instanceof Error ? error.message : String(error));
+        return Promise.reject(error instanceof Error ? error : new Error(String(error)));
       }
     },
     removeFiles: (_root, paths) => {
@@ -157,7 +156,7 @@ function dyingHost(folder: Record<string, string>, limit: number): HostCommands 
         for (const name of paths) step(() => delete folder[name]);
         return Promise.resolve(null);
       } catch (error) {
-        return Promise.reject(error instanceof Error ? error.message : String(error));
+        return Promise.reject(error instanceof Error ? error : new Error(String(error)));
       }
     },
   };
