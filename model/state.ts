@@ -174,13 +174,14 @@ function parseJournals(value: unknown): TextMap {
 
 function parseKeywords(value: unknown): readonly string[] {
   if (!Array.isArray(value)) return [];
-  const keywords: string[] = [];
+  // A set, so that a list of many thousands of names is read in one pass.
+  const keywords = new Set<string>();
   for (const element of value) {
     if (typeof element !== 'string') continue;
     const slug = normalizeSlug(element);
-    if (isValidSlug(slug) && !keywords.includes(slug)) keywords.push(slug);
+    if (isValidSlug(slug)) keywords.add(slug);
   }
-  return keywords;
+  return [...keywords];
 }
 
 function parseNotebooks(value: unknown): TextMap {

@@ -19,8 +19,13 @@ import { normalizeNewlines } from './folder';
 /** The title line of an export, searched for anywhere in a document (one per line). */
 export const EXPORT_TITLE_PATTERN = /^#\s+Dovrel\s*$/m;
 
-/** A heading line of one to three number signs: group 1 the signs, group 2 the title. */
-export const HEADING_PATTERN = /^(#{1,3})\s+(.*)$/;
+/**
+ * A heading line of one to three number signs: group 1 the signs, group 2 the title. The title
+ * starts after the whole run of white space (the look-ahead matches what the greedy run would
+ * give anyway), so a long line that is no heading is refused in one pass instead of being tried
+ * again at every shorter run.
+ */
+export const HEADING_PATTERN = /^(#{1,3})\s+(?!\s)(.*)$/;
 
 /** A line of the keywords section: a hyphen, a blank, an optional slash and the name. */
 export const KEYWORD_LINE_PATTERN = /^\s*-\s+\/?([A-Za-z][A-Za-z0-9-]*)\s*$/;
@@ -107,7 +112,7 @@ export function markdownToState(text: string): JournalState | null {
   if (document.startsWith('\uFEFF')) document = document.slice(1);
   if (!EXPORT_TITLE_PATTERN.test(document)) return null;
 
-  const keywords: string[] = [];
+  const keywords = new Set<string>();
   const notebooks = new Map<string, string>();
   const days = new Map<string, string>();
   let section: Section = 'none';
@@ -169,7 +174,7 @@ export function markdownToState(text: string): JournalState | null {
     if (section === 'keywords') {
       const match = KEYWORD_LINE_PATTERN.exec(line);
       const slug = match ? normalizeSlug(match[1] ?? '') : '';
-      if (isValidSlug(slug) && !keywords.includes(slug)) keywords.push(slug);
+      if (isValidSlug(slug)) keywords.add(slug);
       continue;
     }
     if (notebook !== null || day !== null) buffer.push(line);
@@ -182,7 +187,7 @@ export function markdownToState(text: string): JournalState | null {
   const state: JournalState = {
     version: 2,
     journals: textMapFromEntries(days),
-    keywords,
+    keywords: [...keywords],
     notebooks: textMapFromEntries(notebooks),
     filed: [],
   };
