@@ -360,8 +360,8 @@ async function main(): Promise<void> {
     `host crash storm: ${totals.kills} kills (${totals.aimedKills} aimed at a write, ` +
       `${totals.killsDuringWrite} during a write, ${totals.killsMidWrite} leaving files of two states, ` +
       `${totals.killsWithCompanions} with companion files left, ${totals.controlRounds} at rest ` +
-      `after a whole storm), ${totals.stepsApplied} steps applied, ${totals.filesChecked} files ` +
-      `checked, ${totals.loadsChecked} restarts checked (${totals.loadMessages} with a sidecar ` +
+      `after a whole storm), ${totals.stepsApplied} steps applied, ${totals.filesChecked} journal ` +
+      `paths checked, ${totals.loadsChecked} restarts checked (${totals.loadMessages} with a sidecar ` +
       `message), ${totals.failures.length} failures, ${seconds} s`,
   );
   await rm(root, { recursive: true, force: true });
