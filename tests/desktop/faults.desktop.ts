@@ -52,8 +52,13 @@ function canMount(): boolean {
   return mounted;
 }
 
-const MOUNTS = canMount();
-const MODE = MOUNTS ? 'tmpfs mounts' : 'folders where the temporary files belong (mount refused)';
+// DOVREL_TEST_NO_MOUNTS=1 takes the other way even where mounting works, to check it.
+const MOUNTS_OFF = process.env.DOVREL_TEST_NO_MOUNTS === '1';
+const MOUNTS = !MOUNTS_OFF && canMount();
+const MODE = MOUNTS
+  ? 'tmpfs mounts'
+  : `folders where the temporary files belong (${MOUNTS_OFF ? 'mounts switched off' : 'mount refused'})`;
+console.info(`disk faults are made with ${MODE}`);
 
 const mounted: string[] = [];
 const cleanups: (() => Promise<unknown>)[] = [];
