@@ -53,7 +53,9 @@ interface Milestone {
   detail: string;
 }
 
+/** Resident memory in MB, and processor time used since the process started in ms. */
 interface Memory {
+  cpu: number;
   rss: number;
   pss: number;
   privateDirty: number;
@@ -130,7 +132,12 @@ function readMemory(pid: number): Memory | null {
     const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
     const field = (name: string) =>
       Number(new RegExp(`^${name}:\\s+(\\d+) kB`, 'm').exec(rollup)?.[1] ?? 0);
+    const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+    const times = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+    // utime and stime, in clock ticks of 10 ms.
+    const ticks = Number(times[11]) + Number(times[12]);
     return {
+      cpu: ticks * 10,
       rss: field('Rss') / 1024,
       pss: field('Pss') / 1024,
       privateDirty: field('Private_Dirty') / 1024,
@@ -171,6 +178,7 @@ function descendants(pid: number): { pid: number; name: string }[] {
 function addMemory(total: Memory | undefined, more: Memory): Memory {
   if (total === undefined) return { ...more };
   return {
+    cpu: total.cpu + more.cpu,
     rss: total.rss + more.rss,
     pss: total.pss + more.pss,
     privateDirty: total.privateDirty + more.privateDirty,
@@ -338,7 +346,9 @@ function report(title: string, runs: readonly Run[]): void {
     console.log(`  ${name.padEnd(36)}${cells.join(' ')}`);
   }
 
-  console.log('memory after the page settled (medians)     RSS       PSS  private dirty');
+  console.log(
+    'after the page settled (medians)             RSS       PSS  private dirty  processor',
+  );
   for (const kind of KINDS) {
     const line = (label: string, pick: (run: Run) => Memory | undefined) => {
       const memories = of(kind)
@@ -346,7 +356,10 @@ function report(title: string, runs: readonly Run[]): void {
         .filter((memory): memory is Memory => memory !== undefined);
       if (memories.length === 0) return;
       const cell = (field: keyof Memory) => mb(median(memories.map((memory) => memory[field])));
-      console.log(`  ${label.padEnd(38)} ${cell('rss')} ${cell('pss')} ${cell('privateDirty')}`);
+      const cpu = median(memories.map((memory) => memory.cpu));
+      console.log(
+        `  ${label.padEnd(38)} ${cell('rss')} ${cell('pss')}  ${cell('privateDirty')}   ${ms(cpu)}`,
+      );
     };
     line(`${kind}: program (UI process)`, (run) => run.host);
     const childNames = [...new Set(of(kind).flatMap((run) => Object.keys(run.children)))];

@@ -1,8 +1,9 @@
 // The script the host places into its own page before any page script runs:
 // it defines `window.__dovrel`, the page's side of the bridge. Messages go to
-// the script message handler "dovrel"; the host answers { ok, value } or
-// { ok, error } and the script turns a failure into a rejection with the
-// plain text. Host events arrive as "dovrel:<name>" events on `window`.
+// the script message handler "dovrel"; the host answers with the JSON text of
+// { ok, value } or { ok, error } and the script turns a failure into a
+// rejection with the plain text. Host events arrive as "dovrel:<name>" events
+// on `window`.
 #pragma once
 
 namespace dovrel {
@@ -24,7 +25,14 @@ inline constexpr const char* kBridgeScript = R"js((() => {
       return Promise.reject(asText(error));
     }
     return Promise.resolve(pending).then(
-      (answer) => {
+      (text) => {
+        // The host answers with the JSON text of { ok, value } or { ok, error }.
+        let answer = null;
+        try {
+          answer = typeof text === 'string' ? JSON.parse(text) : null;
+        } catch {
+          answer = null;
+        }
         if (answer !== null && typeof answer === 'object' && answer.ok === true) {
           return answer.value === undefined ? null : answer.value;
         }

@@ -41,7 +41,11 @@ Reply page_reply(WebKitScriptMessageReply* reply, JSCContext* context) {
     *answered = true;
     const std::string text =
         reply_envelope(result).dump(-1, ' ', false, json::error_handler_t::replace);
-    GObjectPtr<JSCValue> value(jsc_value_new_from_json(js.get(), text.c_str()));
+    // The answer goes as its JSON text, which the bridge script parses in the
+    // page: a large answer (a whole journal folder) is then one string to hand
+    // over, not an object built in the host's script engine and copied to the
+    // page piece by piece.
+    GObjectPtr<JSCValue> value(jsc_value_new_string(js.get(), text.c_str()));
     webkit_script_message_reply_return_value(held.get(), value.get());
   };
 }
