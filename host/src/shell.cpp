@@ -1,6 +1,7 @@
 #include "shell.h"
 
 #include <libsoup/soup.h>
+#include <malloc.h>
 
 #include "bridge_script.h"
 #include "platform.h"
@@ -14,6 +15,9 @@ namespace {
 // never registered for the request.
 constexpr guint kCloseWaitWithoutListenerSeconds = 3;
 constexpr guint kCloseWaitWithListenerSeconds = 5;
+
+// An answer this large is followed by handing freed memory back.
+constexpr std::size_t kLargeAnswerBytes = 1 << 20;
 
 constexpr int kMinimumWidth = 720;
 constexpr int kMinimumHeight = 520;
@@ -47,6 +51,16 @@ Reply page_reply(WebKitScriptMessageReply* reply, JSCContext* context) {
     // page piece by piece.
     GObjectPtr<JSCValue> value(jsc_value_new_string(js.get(), text.c_str()));
     webkit_script_message_reply_return_value(held.get(), value.get());
+    // A large answer leaves many freed pieces behind (the files, their JSON);
+    // once the call is done they go back to the system.
+    if (text.size() >= kLargeAnswerBytes) {
+      g_idle_add(
+          +[](gpointer) -> gboolean {
+            malloc_trim(0);
+            return G_SOURCE_REMOVE;
+          },
+          nullptr);
+    }
   };
 }
 
