@@ -364,6 +364,19 @@ describe('hydrate', () => {
 });
 
 describe('operations and notification', () => {
+  it('keeps no half of a surrogate pair, which no file could hold', async () => {
+    const { store, host } = desktopStore(SAMPLE);
+    store.saveJournal('2024-05-01', 'first day \uD83D\n');
+    store.saveNotebook('idea', 'a lamp \uDCA1\n');
+    expect(store.getUi().state.journals['2024-05-01']).toBe('first day \uFFFD\n');
+    expect(store.getUi().state.notebooks.idea).toBe('a lamp \uFFFD\n');
+    await vi.advanceTimersByTimeAsync(WRITE_DELAY_MS);
+    expect(host.filesOf(DIR)).toMatchObject({
+      'journals/2024-05-01.md': 'first day \uFFFD\n',
+      'notebooks/idea.md': 'a lamp \uFFFD\n',
+    });
+  });
+
   it('keeps the snapshot record until the next notification, in subscription order', () => {
     const { store } = desktopStore(SAMPLE);
     const order: string[] = [];

@@ -15,6 +15,7 @@ import {
   applyOpenClipFiling,
 } from '../model/filing';
 import { addKeyword, renameKeyword } from '../model/keywords';
+import { wellFormedText } from '../model/wellFormedText';
 import {
   emptyState,
   normalizeState,
@@ -321,7 +322,8 @@ export function createJournalStore(options: JournalStoreOptions): JournalStore {
     },
     getDataDir: () => dataDir,
 
-    saveJournal(date, text) {
+    saveJournal(date, typed) {
+      const text = wellFormedText(typed);
       const previous = Object.hasOwn(workingState.journals, date)
         ? (workingState.journals[date] ?? '')
         : '';
@@ -344,7 +346,7 @@ export function createJournalStore(options: JournalStoreOptions): JournalStore {
       return result.filedNew;
     },
     saveNotebook(slug, text) {
-      workingState = writeNotebook(workingState, slug, text);
+      workingState = writeNotebook(workingState, slug, wellFormedText(text));
       publish();
     },
     saveKeyword(name) {
