@@ -194,11 +194,12 @@ describe('write-behind', () => {
     expect(store.getUi().persistError).toBeNull();
   });
 
-  it('does not write at all before a folder is known', async () => {
+  it('does not write at all before a folder is known, and reports typed words unsaved', async () => {
     const host = createFakeHost();
     const store = createJournalStore({ host, storage: null });
-    store.saveJournal('2024-05-01', 'one');
     expect(await store.flushPersist()).toBe(true);
+    store.saveJournal('2024-05-01', 'one');
+    expect(await store.flushPersist()).toBe(false);
     expect(host.calls).toEqual([]);
   });
 });

@@ -290,6 +290,8 @@ export function createJournalStore(options: JournalStoreOptions): JournalStore {
   }
 
   function savedOutcome(): boolean {
+    // Without a folder (none could be found at start) typed words are saved nowhere.
+    if (host !== null && dataDir === null) return !hasUnsavedChanges();
     return !lastWriteFailed && !(isHeld(dataDir) && hasUnsavedChanges());
   }
 
