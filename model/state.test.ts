@@ -279,6 +279,13 @@ describe('JSON form and normalising a value', () => {
     expect(normalizeState(value)).toEqual(expected);
   });
 
+  test('normalizeState gives back a record that was read as it is, and still reads any copy of it', () => {
+    const read = parseState('{"version":2,"journals":{"2025-03-14":"a"},"keywords":["Idea"]}');
+    expect(normalizeState(read)).toBe(read);
+    const copy = { ...read, keywords: ['Idea', 'idea', '1x'] };
+    expect(normalizeState(copy)).toEqual({ ...read, keywords: ['idea'] });
+  });
+
   test('normalizeState keeps a day named __proto__ as an own member', () => {
     const journals = Object.defineProperty({}, '__proto__', { value: 'x', enumerable: true });
     const normalised = normalizeState({ ...emptyState(), journals });

@@ -140,13 +140,13 @@ export function parseState(text: string | null | undefined): JournalState {
   if (!isJsonObject(value)) return emptyState();
   const version = ownMember(value, 'version');
   if (version === 2) {
-    return {
+    return markNormalized({
       version: 2,
       journals: parseJournals(ownMember(value, 'journals')),
       keywords: parseKeywords(ownMember(value, 'keywords')),
       notebooks: parseNotebooks(ownMember(value, 'notebooks')),
       filed: parseFiled(ownMember(value, 'filed')),
-    };
+    });
   }
   if (version === 1) {
     return { ...emptyState(), journals: parseJournals(ownMember(value, 'entries')) };
@@ -214,6 +214,19 @@ export function stateToJson(state: JournalState): string {
   });
 }
 
+// Records already in the form `parseState` gives. Records are values that never change, so one
+// that was read once need not be written out and read back again (a ten-year journal at start).
+const normalizedStates = new WeakSet<object>();
+
+/**
+ * The same record, known from now on to be in the form `parseState` gives: its reader vouches
+ * that normalising it would change nothing, so `normalizeState` gives it back as it is.
+ */
+export function markNormalized(state: JournalState): JournalState {
+  normalizedStates.add(state);
+  return state;
+}
+
 /**
  * A journal given as a value (for instance one handed over by other code, whose members may be
  * of any type) made sound: written in its JSON form and read back by `parseState`, so that it
@@ -221,6 +234,7 @@ export function stateToJson(state: JournalState): string {
  */
 export function normalizeState(state: unknown): JournalState {
   if (!isJsonObject(state)) return emptyState();
+  if (normalizedStates.has(state)) return state as unknown as JournalState;
   let json: string;
   try {
     json = JSON.stringify({

@@ -10,6 +10,7 @@ import {
   isValidDateKey,
   isValidSlug,
   normalizeSlug,
+  markNormalized,
   parseState,
   type JournalState,
 } from '../model/state';
@@ -230,7 +231,7 @@ export function filesToState(files: FolderFiles): FolderState {
       filed: content.filed,
     }),
   );
-  const state: JournalState = { ...rest, journals: textMapFromEntries(days) };
+  const state = markNormalized({ ...rest, journals: textMapFromEntries(days) });
   return { sidecar: content.status, state };
 }
 
