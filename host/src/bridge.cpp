@@ -109,9 +109,15 @@ void Bridge::post(const json& message, Reply reply) {
   running_ = false;
 }
 
-json reply_envelope(const Result<json>& result) {
-  if (result) return json{{"ok", true}, {"value", result.value()}};
-  return json{{"ok", false}, {"error", result.error()}};
+json reply_envelope(Result<json> result) {
+  json envelope = json::object();
+  envelope["ok"] = result.ok();
+  if (result) {
+    envelope["value"] = std::move(result).value();
+  } else {
+    envelope["error"] = result.error();
+  }
+  return envelope;
 }
 
 }  // namespace dovrel

@@ -69,7 +69,7 @@ class Bridge {
 };
 
 // The answer the page's bridge script expects: { "ok": true, "value" } or
-// { "ok": false, "error" }.
-json reply_envelope(const Result<json>& result);
+// { "ok": false, "error" }. The value moves into it.
+json reply_envelope(Result<json> result);
 
 }  // namespace dovrel

@@ -111,7 +111,13 @@ void add_commands(Bridge& bridge, HostServices services) {
   bridge.add_command("read_tree", {{"root", Type::text}}, [](const json& arguments) -> Result<json> {
     auto tree = read_tree(path_argument(arguments, "root"));
     if (!tree) return tree.failure();
-    return json{{"files", tree.value().files}, {"missing", tree.value().missing}};
+    // The texts move into the answer: a whole journal is megabytes.
+    json files = json::object();
+    for (auto& [path, text] : tree.value().files) files[path] = std::move(text);
+    json answer = json::object();
+    answer["files"] = std::move(files);
+    answer["missing"] = tree.value().missing;
+    return answer;
   });
 
   // A root that was not there (a new folder, or one removed or renamed while

@@ -123,16 +123,17 @@ Status safe_write(const fs::path& path, std::string_view text, bool keep_old) {
 Status collect_markdown_files(const fs::path& root, std::string_view name, FolderFiles& files) {
   const fs::path folder = root / name;
   if (platform::file_kind(folder) != FileKind::folder) return done();
-  auto entries = platform::list_folder(folder);
-  if (!entries) return entries.failure();
-  for (const std::string& entry : entries.value()) {
-    const bool taken = entry.ends_with(".md") && is_valid_utf8(entry) &&
-                       platform::file_kind(folder / entry) == FileKind::file;
-    if (!taken) continue;
-    auto bytes = platform::read_file(folder / entry);
-    if (bytes && is_valid_utf8(bytes.value())) {
-      files.emplace(std::string(name) + "/" + entry, std::move(bytes).value());
-    }
+  auto read = platform::read_folder_files(folder, [](std::string_view entry) {
+    return entry.ends_with(".md") && is_valid_utf8(entry);
+  });
+  if (!read) return read.failure();
+  std::string path(name);
+  path += '/';
+  for (platform::FolderFile& file : read.value()) {
+    if (!is_valid_utf8(file.bytes)) continue;
+    path.resize(name.size() + 1);
+    path += file.name;
+    files.emplace(path, std::move(file.bytes));
   }
   return done();
 }

@@ -89,6 +89,24 @@ std::optional<fs::path> home_folder() {
   return non_empty(g_get_home_dir());
 }
 
+// The whole contents of an open file, through `buffer`, which is kept from
+// file to file so that reading many small files allocates once.
+bool read_open_file(int fd, std::string& buffer, std::string& bytes) {
+  std::size_t got = 0;
+  for (;;) {
+    if (got == buffer.size()) buffer.resize(buffer.size() * 2);
+    const ssize_t n = ::read(fd, buffer.data() + got, buffer.size() - got);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  bytes.assign(buffer.data(), got);
+  return true;
+}
+
 }  // namespace
 
 std::string os_error_text(int error_number) {
@@ -211,6 +229,42 @@ Result<std::vector<std::string>> list_folder(const fs::path& path) {
     }
     const std::string_view name = entry->d_name;
     if (name != "." && name != "..") names.emplace_back(name);
+  }
+}
+
+Result<std::vector<FolderFile>> read_folder_files(
+    const fs::path& path, const std::function<bool(std::string_view name)>& wanted) {
+  if (has_nul(path)) return os_failure(EINVAL);
+  DIR* folder = ::opendir(path.c_str());
+  if (folder == nullptr) return last_os_failure();
+  const int folder_fd = ::dirfd(folder);
+  std::vector<FolderFile> files;
+  std::string buffer(64 * 1024, '\0');
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(folder);
+    if (entry == nullptr) {
+      const int error_number = errno;
+      ::closedir(folder);
+      if (error_number != 0) return os_failure(error_number);
+      return files;
+    }
+    const std::string_view name = entry->d_name;
+    // The listing tells most entries' kind: folders, devices and the like
+    // are passed over unopened; links and unknown kinds are looked at.
+    const unsigned char kind = entry->d_type;
+    if (kind != DT_REG && kind != DT_LNK && kind != DT_UNKNOWN) continue;
+    if (name == "." || name == ".." || !wanted(name)) continue;
+    // Non-blocking, so that a pipe in place of a file can never hold the call.
+    FileDescriptor file(
+        ::openat(folder_fd, entry->d_name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!file.valid()) continue;
+    if (kind != DT_REG) {
+      struct stat info;
+      if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    }
+    FolderFile read{std::string(name), {}};
+    if (read_open_file(file.get(), buffer, read.bytes)) files.push_back(std::move(read));
   }
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -62,6 +63,20 @@ Status remove_file(const fs::path& path);
 
 // The names of a folder's entries, one level, without "." and "..".
 Result<std::vector<std::string>> list_folder(const fs::path& path);
+
+// A file read whole out of a folder: its name in the folder and its bytes.
+struct FolderFile {
+  std::string name;
+  std::string bytes;
+};
+
+// Every regular file (links followed) directly inside the folder whose name
+// `wanted` accepts, read whole, in listing order. A file that vanishes or
+// cannot be read is passed over; a listing that cannot be opened or read
+// fails. Made for folders of thousands of small files: one pass, and no
+// lookups of a file's attributes beyond what the listing already says.
+Result<std::vector<FolderFile>> read_folder_files(
+    const fs::path& path, const std::function<bool(std::string_view name)>& wanted);
 
 // The user's configuration, data and cache folders (XDG base directories)
 // and documents folder (XDG user dirs, else $HOME/Documents); empty when the

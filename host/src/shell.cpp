@@ -4,6 +4,7 @@
 #include <malloc.h>
 
 #include "bridge_script.h"
+#include "json_text.h"
 #include "platform.h"
 #include "settings.h"
 
@@ -43,12 +44,11 @@ Reply page_reply(WebKitScriptMessageReply* reply, JSCContext* context) {
   return [held, js, answered](Result<json> result) {
     if (*answered) return;
     *answered = true;
-    const std::string text =
-        reply_envelope(result).dump(-1, ' ', false, json::error_handler_t::replace);
     // The answer goes as its JSON text, which the bridge script parses in the
     // page: a large answer (a whole journal folder) is then one string to hand
     // over, not an object built in the host's script engine and copied to the
     // page piece by piece.
+    const std::string text = json_text(reply_envelope(std::move(result)));
     GObjectPtr<JSCValue> value(jsc_value_new_string(js.get(), text.c_str()));
     webkit_script_message_reply_return_value(held.get(), value.get());
     // A large answer leaves many freed pieces behind (the files, their JSON);

@@ -1,6 +1,7 @@
 #include "utf8.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace dovrel {
 namespace {
@@ -63,6 +64,14 @@ bool is_unicode_space(char32_t c) {
 bool is_valid_utf8(std::string_view bytes) {
   std::size_t at = 0;
   while (at < bytes.size()) {
+    // Most text is ASCII: eight bytes at a time while none has its high bit.
+    while (bytes.size() - at >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, bytes.data() + at, sizeof word);
+      if ((word & 0x8080808080808080ULL) != 0) break;
+      at += 8;
+    }
+    if (at == bytes.size()) break;
     char32_t c;
     std::size_t bad;
     const std::size_t length = decode(bytes, at, c, bad);

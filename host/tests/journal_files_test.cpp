@@ -1,6 +1,7 @@
 #include "journal_files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform.h"
@@ -115,6 +116,14 @@ TEST(ReadTree, ReadsOnlyTheJournalFilesExactlyAsStored) {
   fs::create_directory_symlink(root / "journals/old", root / "journals/linked-folder.md");
   fs::create_symlink(root / "elsewhere.md", root / "notebooks/linked.md");
   fs::create_symlink(root / "gone.md", root / "notebooks/dangling.md");
+  // Pipes are no files: passed over, directly or through a link, without
+  // waiting for a writer.
+  ASSERT_EQ(::mkfifo((root / "journals/2024-05-06.md").c_str(), 0600), 0);
+  fs::create_symlink(root / "journals/2024-05-06.md", root / "notebooks/pipe.md");
+  // Beyond one read's buffer, and nothing at all.
+  const std::string long_day(200'000, 'x');
+  put_file(root / "journals/2024-05-07.md", long_day);
+  put_file(root / "journals/2024-05-08.md", "");
 
   auto tree = read_tree(root);
   ASSERT_TRUE(tree) << tree.error();
@@ -123,6 +132,8 @@ TEST(ReadTree, ReadsOnlyTheJournalFilesExactlyAsStored) {
       {"journals/2024-05-01.md", "day\r\none\r\n"},
       {"journals/2024-05-02.md", "\xEF\xBB\xBF" "bom"},
       {"journals/.md", "just the ending"},
+      {"journals/2024-05-07.md", long_day},
+      {"journals/2024-05-08.md", ""},
       {"notebooks/idea.md", "2024-05-01 \xE2\x80\x94 lamp\n\n"},
       {"notebooks/linked.md", "linked in"},
   };

@@ -41,7 +41,14 @@ INSTANTIATE_TEST_SUITE_P(
         Utf8Case{"\xF4\x90\x80\x80", false, kReplacement + kReplacement + kReplacement + kReplacement},
         Utf8Case{"\xE2\x82", false, kReplacement},    // truncated: one replacement
         Utf8Case{"\xE2\x82x", false, kReplacement + "x"},
-        Utf8Case{"\x80x", false, kReplacement + "x"}));
+        Utf8Case{"\x80x", false, kReplacement + "x"},
+        // Long ASCII runs are checked eight bytes at a time: a fault right
+        // after such a run, inside one, or in its last bytes is still found.
+        Utf8Case{"sixteen bytes of\xE9", false, "sixteen bytes of" + kReplacement},
+        Utf8Case{"eight by\xC3\xA9" "eight bytes and more", true,
+                 "eight by\xC3\xA9" "eight bytes and more"},
+        Utf8Case{"seven b\x80" "eight by", false, "seven b" + kReplacement + "eight by"},
+        Utf8Case{"eight byteight by\xE2\x82", false, "eight byteight by" + kReplacement}));
 
 struct TrimCase {
   std::string text;
