@@ -15,7 +15,7 @@ import {
   storedJournalTextArb,
   whyNotNormal,
 } from './testing/hostile';
-import { normalizeState, parseState, stateToJson, type JournalState } from './state';
+import { normalizeState, parseState, stateFromJson, stateToJson, type JournalState } from './state';
 
 const prototypeNames = Object.getOwnPropertyNames(Object.prototype).sort();
 
@@ -39,6 +39,28 @@ describe('parseState with hostile text', () => {
           expect(whyNotNormal(parseState(stored))).toBeNull();
         }),
         { numRuns: fuzzRuns(runs) },
+      );
+    },
+    FUZZ_TIMEOUT,
+  );
+
+  test.each([
+    ['a stored journal, damaged or not', storedJournalTextArb],
+    ['any JSON document', jsonTextArb],
+  ])(
+    '%s read first and then taken gives the state of its text',
+    (_name, text) => {
+      fc.assert(
+        fc.property(text, (stored) => {
+          let value: unknown;
+          try {
+            value = JSON.parse(stored);
+          } catch {
+            return;
+          }
+          expect(stateToJson(stateFromJson(value))).toBe(stateToJson(parseState(stored)));
+        }),
+        { numRuns: fuzzRuns(200) },
       );
     },
     FUZZ_TIMEOUT,

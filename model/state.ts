@@ -137,6 +137,15 @@ export function parseState(text: string | null | undefined): JournalState {
   } catch {
     return emptyState();
   }
+  return stateFromJson(value);
+}
+
+/**
+ * The journal a value as `JSON.parse` makes it describes: the same journal `parseState` gives for
+ * that value's text, without writing the value out and reading it back. Anything that is not a
+ * journal object of version 2 or 1 gives the empty journal.
+ */
+export function stateFromJson(value: unknown): JournalState {
   if (!isJsonObject(value)) return emptyState();
   const version = ownMember(value, 'version');
   if (version === 2) {

@@ -11,10 +11,9 @@ import {
   isValidSlug,
   normalizeSlug,
   markNormalized,
-  parseState,
+  stateFromJson,
   type JournalState,
 } from '../model/state';
-import { textMapFromEntries } from '../model/textMap';
 
 /** The folder of day files, directly inside the journal folder. */
 export const JOURNALS_DIR = 'journals';
@@ -173,6 +172,15 @@ function setLast(map: Map<string, string>, name: string, text: string): void {
   map.set(name, text);
 }
 
+/**
+ * `setLast` for the days' map: a date key is never a name an object treats specially, so it is
+ * set by plain assignment, after a delete that moves an earlier file of that day to the end.
+ */
+function setLastDay(journals: Record<string, string>, date: string, text: string): void {
+  if (Object.hasOwn(journals, date)) delete journals[date];
+  journals[date] = text;
+}
+
 interface SidecarContent {
   readonly status: SidecarStatus;
   readonly keywords?: unknown;
@@ -208,30 +216,30 @@ function readSidecar(text: string | undefined): SidecarContent {
  * ignored. Keywords come from the sidecar alone, never from notebook files.
  */
 export function filesToState(files: FolderFiles): FolderState {
-  const days = new Map<string, string>();
+  // A ten-year journal is thousands of files, read at every start: one pass over the paths,
+  // and the days go straight into their map.
+  const journals: Record<string, string> = {};
   const notebooks = new Map<string, string>();
   let sidecar: string | undefined;
-  for (const [rawPath, rawText] of Object.entries(files)) {
-    const found = classifyPath(posixPath(rawPath));
+  for (const rawPath of Object.keys(files)) {
+    const found = classifyPath(rawPath.includes('\\') ? posixPath(rawPath) : rawPath);
     if (found === null) continue;
-    const text = normalizeNewlines(rawText);
+    const text = normalizeNewlines(files[rawPath] ?? '');
     if (found.kind === 'sidecar') sidecar = text;
     else if (found.kind === 'day') {
-      if (!isBlank(text)) setLast(days, found.date, text);
+      if (!isBlank(text)) setLastDay(journals, found.date, text);
     } else setLast(notebooks, found.name, text);
   }
   const content = readSidecar(sidecar);
-  // The state `parseState` makes of the JSON form of these members. Day texts are taken as they
-  // are, which is what it does with them, so only the rest goes through the JSON form.
-  const rest = parseState(
-    JSON.stringify({
-      version: 2,
-      keywords: content.keywords,
-      notebooks: Object.fromEntries(notebooks),
-      filed: content.filed,
-    }),
-  );
-  const state = markNormalized({ ...rest, journals: textMapFromEntries(days) });
+  // The state `parseState` makes of these members. Day texts are taken as they are, which is what
+  // it does with them, so only the rest goes through it.
+  const rest = stateFromJson({
+    version: 2,
+    keywords: content.keywords,
+    notebooks: Object.fromEntries(notebooks),
+    filed: content.filed,
+  });
+  const state = markNormalized({ ...rest, journals });
   return { sidecar: content.status, state };
 }
 
