@@ -106,6 +106,7 @@ test.describe('inside the desktop host', () => {
     expect((await hostCalls(page)).map((call) => call.command)).toEqual([
       'load_settings',
       'read_tree',
+      'take_recovered_copies',
     ]);
 
     const files = page.locator('.rail-files');
