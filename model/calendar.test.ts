@@ -167,6 +167,31 @@ describe('day lists', () => {
     ]);
   });
 
+  test('one journal asked for again, for another day, or changed by a caller, lists right', () => {
+    const journals = { '2025-03-10': 'a', '2025-03-12': 'b', '2025-03-13': 'c' };
+    const listed = listedDays(journals, TODAY);
+    listed.reverse().push('2025-03-11');
+    expect(listedDays(journals, TODAY)).toEqual(['2025-03-13', '2025-03-12', '2025-03-10']);
+    expect(recentDays(journals, '2025-03-12')).toEqual(['2025-03-12', '2025-03-10']);
+    const tree = dayTree(journals, TODAY);
+    expect(tree[0]?.months[0]?.days).toEqual([
+      '2025-03-14',
+      '2025-03-13',
+      '2025-03-12',
+      '2025-03-10',
+    ]);
+    expect(dayTree(journals, '2025-03-12')[0]?.months[0]?.days).toEqual([
+      '2025-03-12',
+      '2025-03-10',
+    ]);
+    expect(recentDays(journals, TODAY)).toEqual([
+      '2025-03-14',
+      '2025-03-13',
+      '2025-03-12',
+      '2025-03-10',
+    ]);
+  });
+
   test('dayTree lists today once when it has text', () => {
     expect(dayTree({ [TODAY]: 'x' }, TODAY)).toEqual([
       {

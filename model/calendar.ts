@@ -103,7 +103,21 @@ export function monthName(month: number): string {
 
 /** The days a user can open from the lists: valid, not in the future, with text; newest first. */
 export function listedDays(journals: TextMap, today: string): string[] {
-  return Object.keys(journals)
+  return [...listing(journals, today)];
+}
+
+// The last listing of each journal: the recent days and the day tree are asked for the same
+// journal one after the other, and a journal of thousands of days is worth listing once. A
+// journal record never changes, so its listing for one today never does either.
+const listings = new WeakMap<
+  TextMap,
+  { readonly today: string; readonly days: readonly string[] }
+>();
+
+function listing(journals: TextMap, today: string): readonly string[] {
+  const known = listings.get(journals);
+  if (known?.today === today) return known.days;
+  const days = Object.keys(journals)
     .filter(
       (name) =>
         isValidDateKey(name) &&
@@ -111,6 +125,8 @@ export function listedDays(journals: TextMap, today: string): string[] {
         !isBlank(memberText(journals, name) ?? ''),
     )
     .sort(newestFirst);
+  listings.set(journals, { today, days });
+  return days;
 }
 
 function newestFirst(a: string, b: string): number {
@@ -122,7 +138,7 @@ function newestFirst(a: string, b: string): number {
  * days, count of them (today counted among them when it has text).
  */
 export function recentDays(journals: TextMap, today: string, count = 5): string[] {
-  const listed = listedDays(journals, today);
+  const listed = listing(journals, today);
   if (listed.includes(today)) return listed.slice(0, count);
   return [today, ...listed.slice(0, count)];
 }
@@ -132,11 +148,9 @@ export function recentDays(journals: TextMap, today: string, count = 5): string[
  * Today is always in the tree, with or without text.
  */
 export function dayTree(journals: TextMap, today: string): DayTreeYear[] {
-  const days = listedDays(journals, today);
-  if (isValidDateKey(today) && !days.includes(today)) {
-    days.push(today);
-    days.sort(newestFirst);
-  }
+  const listed = listing(journals, today);
+  // Every listed day lies before today or is today, so a today without text comes first.
+  const days = isValidDateKey(today) && !listed.includes(today) ? [today, ...listed] : listed;
   // Days sorted newest first arrive grouped by year and month, already in the tree's order.
   const years: { year: number; months: { month: number; days: string[] }[] }[] = [];
   for (const day of days) {
