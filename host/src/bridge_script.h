@@ -1,9 +1,9 @@
 // The script the host places into its own page before any page script runs:
 // it defines `window.__dovrel`, the page's side of the bridge. Messages go to
 // the script message handler "dovrel"; the host answers with the JSON text of
-// { ok, value } or { ok, error } and the script turns a failure into a
-// rejection with the plain text. Host events arrive as "dovrel:<name>" events
-// on `window`.
+// { ok, value } or { ok, error } (a large one fetched from the address the
+// reply names) and the script turns a failure into a rejection with the plain
+// text. Host events arrive as "dovrel:<name>" events on `window`.
 #pragma once
 
 namespace dovrel {
@@ -13,8 +13,28 @@ inline constexpr const char* kBridgeScript = R"js((() => {
   const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.dovrel;
   if (!handler) return;
   const post = handler.postMessage.bind(handler);
+  const download = window.fetch.bind(window);
   const asText = (reason) =>
     typeof reason === 'string' ? reason : String(reason && reason.message ? reason.message : reason);
+
+  // The host answers with the JSON text of { ok, value } or { ok, error }, or,
+  // for a large answer, of { ok, fetch }: the address to download it from.
+  const readAnswer = (text) => {
+    try {
+      const answer = typeof text === 'string' ? JSON.parse(text) : null;
+      return answer !== null && typeof answer === 'object' ? answer : null;
+    } catch {
+      return null;
+    }
+  };
+  const settle = (answer) => {
+    if (answer !== null && answer.ok === true) {
+      return answer.value === undefined ? null : answer.value;
+    }
+    throw answer !== null && typeof answer.error === 'string'
+      ? answer.error
+      : 'The host sent no answer.';
+  };
 
   // Sends one message; settles once, with the value or a plain text.
   const send = (message) => {
@@ -26,19 +46,15 @@ inline constexpr const char* kBridgeScript = R"js((() => {
     }
     return Promise.resolve(pending).then(
       (text) => {
-        // The host answers with the JSON text of { ok, value } or { ok, error }.
-        let answer = null;
-        try {
-          answer = typeof text === 'string' ? JSON.parse(text) : null;
-        } catch {
-          answer = null;
+        const answer = readAnswer(text);
+        // A large answer waits with the host for one download of its own.
+        if (answer !== null && answer.ok === true && typeof answer.fetch === 'string') {
+          return download(answer.fetch)
+            .then((response) => (response.ok ? response.text() : null))
+            .catch(() => null)
+            .then((body) => settle(body === null ? null : readAnswer(body)));
         }
-        if (answer !== null && typeof answer === 'object' && answer.ok === true) {
-          return answer.value === undefined ? null : answer.value;
-        }
-        throw answer !== null && typeof answer === 'object' && typeof answer.error === 'string'
-          ? answer.error
-          : 'The host sent no answer.';
+        return settle(answer);
       },
       (error) => {
         throw asText(error);

@@ -20,6 +20,15 @@ constexpr guint kCloseWaitWithListenerSeconds = 5;
 // An answer this large is followed by handing freed memory back.
 constexpr std::size_t kLargeAnswerBytes = 1 << 20;
 
+// An answer this large reaches the page as a download of its own rather than
+// inside the message reply: a reply's text is converted for the script
+// engines of both processes and copied between them, where a download carries
+// the bytes as they are (a whole journal folder is megabytes, at every start).
+constexpr std::size_t kFetchedAnswerBytes = 64 * 1024;
+
+// Where such answers wait, one address each, until the page fetches them once.
+constexpr std::string_view kKeptAnswerPrefix = "/.answers/";
+
 constexpr int kMinimumWidth = 720;
 constexpr int kMinimumHeight = 520;
 constexpr int kInitialWidth = 1100;
@@ -34,35 +43,6 @@ struct ReplyUnref {
     webkit_script_message_reply_unref(reply);
   }
 };
-
-// Answers one page message exactly once, now or after a queued command ran.
-Reply page_reply(WebKitScriptMessageReply* reply, JSCContext* context) {
-  auto held = std::shared_ptr<WebKitScriptMessageReply>(webkit_script_message_reply_ref(reply),
-                                                        ReplyUnref());
-  auto js = std::shared_ptr<JSCContext>(JSC_CONTEXT(g_object_ref(context)), GObjectUnref());
-  auto answered = std::make_shared<bool>(false);
-  return [held, js, answered](Result<json> result) {
-    if (*answered) return;
-    *answered = true;
-    // The answer goes as its JSON text, which the bridge script parses in the
-    // page: a large answer (a whole journal folder) is then one string to hand
-    // over, not an object built in the host's script engine and copied to the
-    // page piece by piece.
-    const std::string text = json_text(reply_envelope(std::move(result)));
-    GObjectPtr<JSCValue> value(jsc_value_new_string(js.get(), text.c_str()));
-    webkit_script_message_reply_return_value(held.get(), value.get());
-    // A large answer leaves many freed pieces behind (the files, their JSON);
-    // once the call is done they go back to the system.
-    if (text.size() >= kLargeAnswerBytes) {
-      g_idle_add(
-          +[](gpointer) -> gboolean {
-            malloc_trim(0);
-            return G_SOURCE_REMOVE;
-          },
-          nullptr);
-    }
-  };
-}
 
 // A page message waiting for its turn on the event loop.
 struct PendingMessage {
@@ -79,6 +59,41 @@ WebKitWebsiteDataManager* new_data_manager() {
   const fs::path cache_dir = *cache / kApplicationIdentifier;
   return webkit_website_data_manager_new("base-data-directory", data_dir.c_str(),
                                          "base-cache-directory", cache_dir.c_str(), nullptr);
+}
+
+// Hands freed memory back once the event loop is idle: a large answer leaves
+// many freed pieces behind (the files, their JSON).
+void trim_memory_later() {
+  g_idle_add(
+      +[](gpointer) -> gboolean {
+        malloc_trim(0);
+        return G_SOURCE_REMOVE;
+      },
+      nullptr);
+}
+
+// Finishes a request for a page address with a body of bytes.
+void finish_request(WebKitURISchemeRequest* request, GBytes* body, const std::string& content_type,
+                    bool with_security_policy) {
+  GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(body));
+  GObjectPtr<WebKitURISchemeResponse> reply(
+      webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(g_bytes_get_size(body))));
+  webkit_uri_scheme_response_set_status(reply.get(), 200, nullptr);
+  // With headers set, WebKit reads the content type from them only.
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Type", content_type.c_str());
+  if (with_security_policy) {
+    soup_message_headers_append(headers, "Content-Security-Policy",
+                                std::string(kContentSecurityPolicy).c_str());
+  }
+  webkit_uri_scheme_response_set_http_headers(reply.get(), headers);
+  webkit_uri_scheme_request_finish_with_response(request, reply.get());
+}
+
+void finish_request_with_error(WebKitURISchemeRequest* request, const std::string& message) {
+  GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, message.c_str());
+  webkit_uri_scheme_request_finish_error(request, error);
+  g_error_free(error);
 }
 
 }  // namespace
@@ -152,8 +167,12 @@ Result<std::unique_ptr<Shell>> Shell::start(const ShellOptions& options, AssetTa
                    self);
   g_signal_connect(view, "load-changed",
                    G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-                     // A new document has not registered for the close request yet.
-                     if (event == WEBKIT_LOAD_COMMITTED) static_cast<Shell*>(data)->page_listens_ = false;
+                     if (event != WEBKIT_LOAD_COMMITTED) return;
+                     // A new document has not registered for the close request yet,
+                     // and will never fetch the answers kept for the one before.
+                     auto* shell = static_cast<Shell*>(data);
+                     shell->page_listens_ = false;
+                     shell->kept_answers_.clear();
                    }),
                    self);
   g_signal_connect(view, "web-process-terminated",
@@ -258,6 +277,49 @@ void Shell::request_close() {
       on_close_timeout, this);
 }
 
+Reply Shell::page_reply(WebKitScriptMessageReply* reply, JSCContext* context) {
+  auto held = std::shared_ptr<WebKitScriptMessageReply>(webkit_script_message_reply_ref(reply),
+                                                        ReplyUnref());
+  auto js = std::shared_ptr<JSCContext>(JSC_CONTEXT(g_object_ref(context)), GObjectUnref());
+  auto answered = std::make_shared<bool>(false);
+  return [this, held, js, answered](Result<json> result) {
+    if (*answered) return;
+    *answered = true;
+    // The answer goes as its JSON text, which the bridge script parses in the
+    // page: not an object built in the host's script engine and copied to the
+    // page piece by piece. A large one is kept for the page to fetch.
+    std::string text = json_text(reply_envelope(std::move(result)));
+    if (text.size() >= kFetchedAnswerBytes) {
+      text = json_text(json{{"ok", true}, {"fetch", keep_answer(std::move(text))}});
+    }
+    GObjectPtr<JSCValue> value(jsc_value_new_string(js.get(), text.c_str()));
+    webkit_script_message_reply_return_value(held.get(), value.get());
+  };
+}
+
+std::string Shell::keep_answer(std::string text) {
+  GCharPtr id(g_uuid_string_random());
+  std::string path = std::string(kKeptAnswerPrefix) + id.get();
+  kept_answers_[path] = std::move(text);
+  return path;
+}
+
+void Shell::serve_kept_answer(WebKitURISchemeRequest* request, const std::string& path) {
+  const auto kept = kept_answers_.find(path);
+  if (kept == kept_answers_.end()) {
+    finish_request_with_error(request, "No answer is kept at this address.");
+    return;
+  }
+  // Served once: the text moves into the response, which frees it when sent.
+  auto* body = new std::string(std::move(kept->second));
+  kept_answers_.erase(kept);
+  const std::size_t size = body->size();
+  GBytesPtr bytes(g_bytes_new_with_free_func(
+      body->data(), size, +[](gpointer data) { delete static_cast<std::string*>(data); }, body));
+  finish_request(request, bytes.get(), "application/json; charset=utf-8", false);
+  if (size >= kLargeAnswerBytes) trim_memory_later();
+}
+
 void Shell::on_message(JSCValue* value, WebKitScriptMessageReply* reply) {
   Reply respond = page_reply(reply, jsc_value_get_context(value));
   // The handler is visible to any page the view shows; only our own may use it.
@@ -288,31 +350,20 @@ void Shell::on_message(JSCValue* value, WebKitScriptMessageReply* reply) {
 void Shell::on_scheme_request(WebKitURISchemeRequest* request) {
   const char* uri = webkit_uri_scheme_request_get_uri(request);
   const char* path = webkit_uri_scheme_request_get_path(request);
-  auto response = is_own_origin(uri) || std::string_view(uri) == "dovrel://app"
-                      ? serve_asset(assets_, path != nullptr ? path : "")
+  const bool own = is_own_origin(uri) || std::string_view(uri) == "dovrel://app";
+  if (own && path != nullptr && std::string_view(path).starts_with(kKeptAnswerPrefix)) {
+    serve_kept_answer(request, path);
+    return;
+  }
+  auto response = own ? serve_asset(assets_, path != nullptr ? path : "")
                       : Result<AssetResponse>(fail("Unknown origin."));
   if (!response) {
-    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, response.error().c_str());
-    webkit_uri_scheme_request_finish_error(request, error);
-    g_error_free(error);
+    finish_request_with_error(request, response.error());
     return;
   }
   AssetResponse& answer = response.value();
-  const gsize size = answer.body.size();
-  GBytesPtr bytes(g_bytes_new(answer.body.data(), size));
-  GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes.get()));
-  GObjectPtr<WebKitURISchemeResponse> reply(
-      webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(size)));
-  webkit_uri_scheme_response_set_status(reply.get(), 200, nullptr);
-  // With headers set, WebKit reads the content type from them only.
-  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  soup_message_headers_append(headers, "Content-Type", answer.content_type.c_str());
-  if (answer.is_html) {
-    soup_message_headers_append(headers, "Content-Security-Policy",
-                                std::string(kContentSecurityPolicy).c_str());
-  }
-  webkit_uri_scheme_response_set_http_headers(reply.get(), headers);
-  webkit_uri_scheme_request_finish_with_response(request, reply.get());
+  GBytesPtr bytes(g_bytes_new(answer.body.data(), answer.body.size()));
+  finish_request(request, bytes.get(), answer.content_type, answer.is_html);
 }
 
 bool Shell::decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {

@@ -7,6 +7,7 @@
 #include <webkit2/webkit2.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -60,6 +61,11 @@ class Shell {
 
   bool shows_own_page() const;
   void request_close();
+  // Answers one page message exactly once, now or after a queued command ran.
+  Reply page_reply(WebKitScriptMessageReply* reply, JSCContext* context);
+  // Keeps a large answer's text for the page to fetch; answers its address.
+  std::string keep_answer(std::string text);
+  void serve_kept_answer(WebKitURISchemeRequest* request, const std::string& path);
   void on_message(JSCValue* value, WebKitScriptMessageReply* reply);
   void on_scheme_request(WebKitURISchemeRequest* request);
   bool decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
@@ -79,6 +85,8 @@ class Shell {
   GtkWidget* window_ = nullptr;  // owned by GTK as a toplevel
   WebKitWebView* view_ = nullptr;  // owned by the window
   GMainLoop* loop_ = nullptr;
+  // Large answers of the current document, by address, until fetched.
+  std::map<std::string, std::string> kept_answers_;
 
   // The close request: whether the current page listens for it, whether one
   // is pending, and the timer that closes the window anyway.
