@@ -213,25 +213,6 @@ Status remove_file(const fs::path& path) {
   return done();
 }
 
-Result<std::vector<std::string>> list_folder(const fs::path& path) {
-  if (has_nul(path)) return os_failure(EINVAL);
-  DIR* folder = ::opendir(path.c_str());
-  if (folder == nullptr) return last_os_failure();
-  std::vector<std::string> names;
-  for (;;) {
-    errno = 0;
-    const dirent* entry = ::readdir(folder);
-    if (entry == nullptr) {
-      const int error_number = errno;
-      ::closedir(folder);
-      if (error_number != 0) return os_failure(error_number);
-      return names;
-    }
-    const std::string_view name = entry->d_name;
-    if (name != "." && name != "..") names.emplace_back(name);
-  }
-}
-
 Result<std::vector<FolderFile>> read_folder_files(
     const fs::path& path, const std::function<bool(std::string_view name)>& wanted) {
   if (has_nul(path)) return os_failure(EINVAL);

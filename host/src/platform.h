@@ -61,9 +61,6 @@ void sync_folder(const fs::path& path);
 // Deletes one file (never a folder).
 Status remove_file(const fs::path& path);
 
-// The names of a folder's entries, one level, without "." and "..".
-Result<std::vector<std::string>> list_folder(const fs::path& path);
-
 // A file read whole out of a folder: its name in the folder and its bytes.
 struct FolderFile {
   std::string name;
