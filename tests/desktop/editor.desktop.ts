@@ -3,8 +3,7 @@
  * with Shift+Enter reaches the notebook and the sidecar on disk, a filed clip refuses typing, and
  * the keyword menu picks with Enter.
  */
-import { mkdir, mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
-import { tmpdir } from 'node:os';
+import { readFile, rm } from 'node:fs/promises';
 import path from 'node:path';
 import { Key, type WebDriver } from 'selenium-webdriver';
 import { afterEach, describe, expect, it } from 'vitest';
@@ -12,7 +11,7 @@ import { todayKey } from '../../model/calendar';
 import { makeFiledKey } from '../../model/clips';
 import { emptyState, type JournalState } from '../../model/state';
 import { stateToFiles } from '../../store/folder';
-import { startDesktop, withTimeout, type Desktop } from './harness';
+import { makeRememberedJournal, startDesktop, withTimeout, type Desktop } from './harness';
 
 const cleanups: (() => Promise<void>)[] = [];
 
@@ -24,19 +23,11 @@ afterEach(async () => {
 async function startWithJournal(
   state: JournalState,
 ): Promise<{ desktop: Desktop; journal: string }> {
-  const root = await mkdtemp(path.join(tmpdir(), 'dovrel-editor-'));
-  cleanups.push(() => rm(root, { recursive: true, force: true }));
-  const journal = path.join(root, 'Journal');
-  for (const [relative, text] of Object.entries(stateToFiles(state))) {
-    await mkdir(path.dirname(path.join(journal, relative)), { recursive: true });
-    await writeFile(path.join(journal, relative), text);
-  }
-  const config = path.join(root, 'config');
-  await mkdir(path.join(config, 'app.dovrel.journal'), { recursive: true });
-  await writeFile(
-    path.join(config, 'app.dovrel.journal/settings.json'),
-    JSON.stringify({ dataDir: journal }),
+  const { root, journal, config } = await makeRememberedJournal(
+    { ...stateToFiles(state) },
+    'dovrel-editor-',
   );
+  cleanups.push(() => rm(root, { recursive: true, force: true }));
   const desktop = await startDesktop({ env: { XDG_CONFIG_HOME: config } });
   cleanups.push(() => desktop.stop());
   await withTimeout(

@@ -253,6 +253,41 @@ function parseOpened(log: string): string[][] {
   return launches;
 }
 
+/** A journal folder and the settings that remember it, inside one temporary root. */
+export interface RememberedJournal {
+  /** The temporary root; remove it when done. */
+  readonly root: string;
+  /** The journal folder, holding the files given. */
+  readonly journal: string;
+  /** A configuration folder (for `XDG_CONFIG_HOME`) whose settings name the journal folder. */
+  readonly config: string;
+}
+
+/**
+ * Makes a temporary root holding a journal folder named `folderName` with `files` (relative
+ * paths to texts) and a configuration folder whose settings remember it, as a start of the
+ * program finds them after an earlier one.
+ */
+export async function makeRememberedJournal(
+  files: Record<string, string>,
+  prefix: string,
+  folderName = 'Journal',
+): Promise<RememberedJournal> {
+  const root = await mkdtemp(path.join(tmpdir(), prefix));
+  const journal = path.join(root, folderName);
+  for (const [relative, text] of Object.entries(files)) {
+    await mkdir(path.dirname(path.join(journal, relative)), { recursive: true });
+    await writeFile(path.join(journal, relative), text);
+  }
+  const config = path.join(root, 'config');
+  await mkdir(path.join(config, 'app.dovrel.journal'), { recursive: true });
+  await writeFile(
+    path.join(config, 'app.dovrel.journal/settings.json'),
+    JSON.stringify({ dataDir: journal }),
+  );
+  return { root, journal, config };
+}
+
 /** Starts the host under WebKitWebDriver and waits until its page has the bridge. */
 export async function startDesktop(options: DesktopOptions = {}): Promise<Desktop> {
   if (!process.env.DISPLAY && !process.env.WAYLAND_DISPLAY) {

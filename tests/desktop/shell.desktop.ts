@@ -3,13 +3,12 @@
  * folder, and a close request of the window files the day's open clip and writes it to the disk
  * before the process ends.
  */
-import { mkdir, mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
-import { tmpdir } from 'node:os';
+import { readFile, rm } from 'node:fs/promises';
 import path from 'node:path';
 import { afterEach, describe, expect, it } from 'vitest';
 import { dayLabel, todayKey } from '../../model/calendar';
 import { By } from 'selenium-webdriver';
-import { startDesktop, withTimeout, type Desktop } from './harness';
+import { makeRememberedJournal, startDesktop, withTimeout, type Desktop } from './harness';
 
 const cleanups: (() => Promise<void>)[] = [];
 
@@ -24,19 +23,8 @@ afterEach(async () => {
 async function startWithFolder(
   files: Record<string, string>,
 ): Promise<{ desktop: Desktop; journal: string }> {
-  const root = await mkdtemp(path.join(tmpdir(), 'dovrel-shell-'));
+  const { root, journal, config } = await makeRememberedJournal(files, 'dovrel-shell-');
   cleanups.push(() => rm(root, { recursive: true, force: true }));
-  const journal = path.join(root, 'Journal');
-  for (const [relative, text] of Object.entries(files)) {
-    await mkdir(path.dirname(path.join(journal, relative)), { recursive: true });
-    await writeFile(path.join(journal, relative), text);
-  }
-  const config = path.join(root, 'config');
-  await mkdir(path.join(config, 'app.dovrel.journal'), { recursive: true });
-  await writeFile(
-    path.join(config, 'app.dovrel.journal/settings.json'),
-    JSON.stringify({ dataDir: journal }),
-  );
   const desktop = await startDesktop({ env: { XDG_CONFIG_HOME: config } });
   cleanups.push(() => desktop.stop());
   await withTimeout(

@@ -3,8 +3,7 @@
  * write-behind reaching the disk, and a damaged sidecar's message.
  */
 import { watch, type FSWatcher } from 'node:fs';
-import { mkdir, mkdtemp, readFile, readdir, rm, writeFile } from 'node:fs/promises';
-import { tmpdir } from 'node:os';
+import { readFile, readdir, rm } from 'node:fs/promises';
 import path from 'node:path';
 import { afterEach, describe, expect, it } from 'vitest';
 import { applyJournalWithFiling } from '../../model/filing';
@@ -12,7 +11,7 @@ import type { JournalState } from '../../model/state';
 import { SIDECAR_NAME, stateToFiles } from '../../store/folder';
 import { DAMAGED_SIDECAR_MESSAGE } from '../../store/lifecycle';
 import type { JournalUi } from '../../store/store';
-import { startDesktop, withTimeout, type Desktop } from './harness';
+import { makeRememberedJournal, startDesktop, withTimeout, type Desktop } from './harness';
 
 const SAMPLE: JournalState = {
   version: 2,
@@ -35,19 +34,12 @@ afterEach(async () => {
 async function startWithJournal(
   files: Record<string, string>,
 ): Promise<{ desktop: Desktop; journal: string }> {
-  const root = await mkdtemp(path.join(tmpdir(), 'dovrel-store-'));
-  cleanups.push(() => rm(root, { recursive: true, force: true }));
-  const journal = path.join(root, 'My Journal');
-  for (const [relative, text] of Object.entries(files)) {
-    await mkdir(path.dirname(path.join(journal, relative)), { recursive: true });
-    await writeFile(path.join(journal, relative), text);
-  }
-  const config = path.join(root, 'config');
-  await mkdir(path.join(config, 'app.dovrel.journal'), { recursive: true });
-  await writeFile(
-    path.join(config, 'app.dovrel.journal/settings.json'),
-    JSON.stringify({ dataDir: journal }),
+  const { root, journal, config } = await makeRememberedJournal(
+    files,
+    'dovrel-store-',
+    'My Journal',
   );
+  cleanups.push(() => rm(root, { recursive: true, force: true }));
 
   const desktop = await startDesktop({ env: { XDG_CONFIG_HOME: config } });
   cleanups.push(() => desktop.stop());
