@@ -6,16 +6,12 @@
 //
 // Chromium (Playwright) against a Vite build of the page in local storage mode. Every figure is
 // the time from the key event to the end of the next frame (bench/typingKeyToFrame.ts).
-import { chromium, type Browser } from '@playwright/test';
-import { mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
-import { build, preview } from 'vite';
+import type { Browser } from '@playwright/test';
 import { addDays, todayKey } from '../model/calendar';
 import type { JournalState } from '../model/state';
+import { openBuiltPage } from './builtPageInChromium';
 import { installKeyToFrame } from './typingKeyToFrame';
 
-const ROOT = resolve(import.meta.dirname, '..');
 const PORT = 4392;
 const KEYS = Number(process.argv[process.argv.indexOf('--keys') + 1]) || 150;
 const WARM_UP = 20;
@@ -68,18 +64,8 @@ function line(name: string, samples: readonly number[]): string {
 }
 
 async function run(): Promise<void> {
-  const outDir = mkdtempSync(join(tmpdir(), 'dovrel-shell-bench-'));
-  await build({ root: ROOT, base: '/', logLevel: 'warn', build: { outDir, emptyOutDir: true } });
-  const server = await preview({
-    root: ROOT,
-    logLevel: 'warn',
-    build: { outDir },
-    preview: { host: '127.0.0.1', port: PORT, strictPort: true },
-  });
-  const browser = await chromium.launch({
-    executablePath: '/usr/bin/chromium',
-    args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage'],
-  });
+  const page = await openBuiltPage(PORT);
+  const browser = page.browser;
   try {
     console.log(`Chromium ${browser.version()}, ${KEYS} keys, key event to end of next frame`);
     for (const open of [false, true]) {
@@ -88,9 +74,7 @@ async function run(): Promise<void> {
       console.log(line(`3,650 days, ${sidebar}`, await measure(browser, journal(3650), open)));
     }
   } finally {
-    await browser.close();
-    await server.close();
-    rmSync(outDir, { recursive: true, force: true });
+    await page.close();
   }
 }
 

@@ -13,21 +13,20 @@
 // (bench/typingPage.tsx). In Chromium (Playwright) the page is built with Vite into a temporary
 // folder; in WebKitGTK the real host (build/host/dovrel, or DOVREL_HOST_BINARY) opens a journal
 // folder holding the day, through WebKitWebDriver.
-import { chromium, type Browser, type Page } from '@playwright/test';
+import type { Browser, Page } from '@playwright/test';
 import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { mkdir, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
-import { dirname, join, resolve } from 'node:path';
+import { dirname, join } from 'node:path';
 import { Key } from 'selenium-webdriver';
-import { build, preview } from 'vite';
 import { todayKey } from '../model/calendar';
 import { emptyState, type JournalState } from '../model/state';
 import { stateToFiles } from '../store/folder';
 import { hostBinary, startDesktop, type Desktop } from '../tests/desktop/harness';
+import { openBuiltPage } from './builtPageInChromium';
 import { installKeyToFrame } from './typingKeyToFrame';
 import { typingDay, type TypingDay } from './typingDay';
 
-const ROOT = resolve(import.meta.dirname, '..');
 const PORT = 4391;
 const KEYS = Number(process.argv[process.argv.indexOf('--keys') + 1]) || 200;
 const WARM_UP = 20;
@@ -256,35 +255,11 @@ async function run(): Promise<void> {
   console.log(
     `${''.padEnd(28)} ${'bare median'.padStart(17)}   ${'median'.padStart(8)} ${'p99'.padStart(8)}   ratio`,
   );
-  const outDir = mkdtempSync(join(tmpdir(), 'dovrel-typing-'));
-  await build({
-    configFile: false,
-    root: ROOT,
-    base: '/',
-    logLevel: 'warn',
-    build: {
-      outDir,
-      emptyOutDir: true,
-      rollupOptions: { input: [join(ROOT, 'index.html'), join(ROOT, 'bench/typing.html')] },
-    },
-  });
-  const server = await preview({
-    configFile: false,
-    root: ROOT,
-    logLevel: 'warn',
-    build: { outDir },
-    preview: { host: '127.0.0.1', port: PORT, strictPort: true },
-  });
-  const browser = await chromium.launch({
-    executablePath: '/usr/bin/chromium',
-    args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage'],
-  });
+  const page = await openBuiltPage(PORT, ['bench/typing.html']);
   try {
-    await chromiumFigures(browser, day);
+    await chromiumFigures(page.browser, day);
   } finally {
-    await browser.close();
-    await new Promise<void>((done) => server.httpServer.close(() => done()));
-    rmSync(outDir, { recursive: true, force: true });
+    await page.close();
   }
   await webkitFigures(day);
 }
