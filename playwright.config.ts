@@ -12,6 +12,8 @@ export default defineConfig({
   outputDir: 'test-results',
   timeout: 30_000,
   fullyParallel: false,
+  // One worker: the tests are independent and pass with two, but on two cores the
+  // suite is bound by the processor, and two workers took longer (324 s against 280 s).
   workers: 1,
   reporter: [
     ['list'],

@@ -1,7 +1,8 @@
 // Keystroke and commit figures of the journal model on a large journal.
 // Run: npx tsx bench/model.ts
+import { availableParallelism, loadavg } from 'node:os';
 import { addDays } from '../model/calendar';
-import { makeFiledKey } from '../model/clips';
+import { makeFiledKey, type FiledKey } from '../model/clips';
 import {
   applyAllOpenClipFiling,
   applyJournalWithFiling,
@@ -22,12 +23,12 @@ function randomSource(seed: number): () => number {
     return value / 2147483648;
   };
 }
-const random = randomSource(7);
+let random = randomSource(7);
 const pick = <T>(items: readonly T[]): T => items[Math.floor(random() * items.length)] as T;
 const phrase = (count: number) => Array.from({ length: count }, () => pick(WORDS)).join(' ');
 
 interface Filing {
-  filed: string[];
+  filed: FiledKey[];
   entries: Map<string, string[]>;
 }
 
@@ -38,10 +39,10 @@ function addFiled(filing: Filing, day: string, slug: string, text: string): void
   filing.entries.set(slug, list);
 }
 
-/** A day of about 100 KB with 1,000 clips, all filed, ending with an open clip being written. */
-function bigDay(filing: Filing): string {
+/** A day of about `clips` × 100 bytes, all of its clips filed, ending with an open clip being written. */
+function dayWithClips(filing: Filing, clips: number): string {
   const parts: string[] = [];
-  for (let i = 0; i < 1000; i++) {
+  for (let i = 0; i < clips; i++) {
     const slug = KEYWORDS[i % KEYWORDS.length] as string;
     const text = `${phrase(6)} ${i}\n${phrase(4)}`;
     parts.push(`Some free text, ${phrase(2)}.\n/${slug} ${text.replace('\n', '\n  ')}\n\n`);
@@ -70,11 +71,21 @@ function tenYears(filing: Filing): Record<string, string> {
   return journals;
 }
 
-function buildJournal(): { state: JournalState; day: string } {
+/**
+ * A journal whose today is a day with that many clips, with or without ten years before it. The
+ * day is the same text either way; the older days' keys and entries come first, as they were filed.
+ */
+function buildJournal(clips: number, years: boolean): { state: JournalState; day: string } {
+  random = randomSource(7);
+  const today: Filing = { filed: [], entries: new Map() };
+  const day = dayWithClips(today, clips);
   const filing: Filing = { filed: [], entries: new Map() };
-  const journals = tenYears(filing);
-  const day = bigDay(filing);
+  const journals = years ? tenYears(filing) : {};
   journals[TODAY] = day;
+  filing.filed.push(...today.filed);
+  for (const [slug, entries] of today.entries) {
+    filing.entries.set(slug, [...(filing.entries.get(slug) ?? []), ...entries]);
+  }
   const notebooks = Object.fromEntries(
     [...filing.entries].map(([slug, entries]) => [slug, entries.join('')]),
   );
@@ -113,40 +124,90 @@ function summary(samples: Sample[]): string {
   );
 }
 
-/** Types characters one at a time at the offset, as the store passes each edit, timing each. */
-function typing(start: JournalState, text: string, offset: number, runs: number): Sample[] {
-  let state = start;
-  let previous = text;
-  const samples: Sample[] = [];
-  for (let i = 0; i < runs; i++) {
-    const at = offset + i;
-    const next = previous.slice(0, at) + pick(['a', 'e', 'o', 's']) + previous.slice(at);
-    samples.push(timed(() => (state = applyJournalWithFiling(state, TODAY, previous, next))));
-    previous = next;
+const load = () =>
+  `load ${loadavg()
+    .map((value) => value.toFixed(1))
+    .join(' ')} on ${availableParallelism()} cores`;
+
+/** A run of keys typed at one place of a day, as the store passes each edit, one key a step. */
+class Typist {
+  private previous: string;
+  private step = 0;
+  readonly samples: Sample[] = [];
+
+  constructor(
+    private state: JournalState,
+    text: string,
+    private readonly offset: number,
+  ) {
+    this.previous = text;
   }
-  return samples.slice(Math.floor(runs / 10));
+
+  key(): void {
+    const at = this.offset + this.step++;
+    const next = this.previous.slice(0, at) + pick(['a', 'e', 'o', 's']) + this.previous.slice(at);
+    const previous = this.previous;
+    this.samples.push(
+      timed(() => (this.state = applyJournalWithFiling(this.state, TODAY, previous, next))),
+    );
+    this.previous = next;
+  }
 }
 
-const { state, day } = buildJournal();
-const filedCount = state.filed.length;
-console.log(
-  `journal: ${Object.keys(state.journals).length} days, ${filedCount} filed keys, ` +
-    `big day ${(day.length / 1024).toFixed(0)} KB, notebooks ` +
-    `${(Object.values(state.notebooks).reduce((n, t) => n + t.length, 0) / 1024).toFixed(0)} KB`,
-);
-
-const middleFree = day.indexOf('Some free text', day.length / 2) + 'Some free'.length;
-const middleClip = day.indexOf('\n/', day.length / 2) + 8;
-const cases: [string, number][] = [
-  ['keystroke at the end of the big day (open clip)', day.length],
-  ['keystroke in the middle of the big day (free text)', middleFree],
-  ['keystroke in the middle of the big day (inside a filed clip)', middleClip],
-];
-for (const [name, offset] of cases) {
-  console.log(`applyJournalWithFiling, ${name}: ${summary(typing(state, day, offset, 600))}`);
+function places(day: string): [string, number][] {
+  return [
+    ['at the end (open clip)', day.length],
+    [
+      'in the middle (free text)',
+      day.indexOf('Some free text', day.length / 2) + 'Some free'.length,
+    ],
+    ['in the middle (inside a filed clip)', day.indexOf('\n/', day.length / 2) + 8],
+  ];
 }
 
-// The floor under every keystroke: the new journal's map of days, a copy of 3,651 members.
+const cpuMedian = (samples: Sample[]) => {
+  const sorted = samples.map((s) => s.cpu).sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)] ?? 0;
+};
+
+// The same day typed into a journal of that one day and into a ten-year journal, in turns of a
+// block of keys each, so that the machine's load falls on both alike.
+const RUNS = 500;
+const BLOCK = 25;
+for (const [size, clips] of [
+  ['5 KB', 50],
+  ['100 KB', 1000],
+] as const) {
+  const single = buildJournal(clips, false);
+  const years = buildJournal(clips, true);
+  console.log(
+    `day of ${(years.day.length / 1024).toFixed(0)} KB with ${clips} filed clips; ten-year journal: ` +
+      `${Object.keys(years.state.journals).length} days, ${years.state.filed.length} filed keys; ${load()}`,
+  );
+  for (const [place, offset] of places(years.day)) {
+    const one = new Typist(single.state, single.day, offset);
+    const ten = new Typist(years.state, years.day, offset);
+    for (let block = 0; block < RUNS / BLOCK; block++) {
+      for (let i = 0; i < BLOCK; i++) one.key();
+      for (let i = 0; i < BLOCK; i++) ten.key();
+    }
+    // The first key of each block finds the model's memory of the last edit on the other
+    // journal, as the first key after a switch of day does; the rest are typing.
+    const typing = (samples: Sample[]) => samples.filter((_, i) => i >= BLOCK && i % BLOCK !== 0);
+    const a = typing(one.samples);
+    const b = typing(ten.samples);
+    console.log(`  applyJournalWithFiling, ${size} day, key ${place}:`);
+    console.log(`    one-day journal:  ${summary(a)}`);
+    console.log(`    ten-year journal: ${summary(b)}`);
+    console.log(
+      `    ten-year / one-day (cpu medians): ${(cpuMedian(b) / cpuMedian(a)).toFixed(2)}; ${load()}`,
+    );
+  }
+}
+
+const { state, day } = buildJournal(1000, true);
+
+// The floor under every keystroke: setting the big day's text in the map of 3,651 days.
 let applied = state;
 const journalOnly = Array.from({ length: 300 }, (_, i) =>
   timed(() => (applied = applyJournal(applied, TODAY, day + String(i)))),
@@ -159,7 +220,7 @@ const commits = Array.from({ length: 30 }, () =>
 console.log(`applyOpenClipFiling of the big day: ${summary(commits)}`);
 
 const closes = Array.from({ length: 5 }, () => timed(() => applyAllOpenClipFiling(state)));
-console.log(`applyAllOpenClipFiling of the whole journal: ${summary(closes)}`);
+console.log(`applyAllOpenClipFiling of the whole journal: ${summary(closes)}; ${load()}`);
 
 // How fast this machine runs plain JavaScript, to compare figures taken on different machines.
 const calibration = timed(() => {
@@ -167,4 +228,4 @@ const calibration = timed(() => {
   for (let i = 0; i < 1e8; i++) sum += i & 7;
   if (sum < 0) console.log(sum);
 });
-console.log(`reference loop of 1e8 steps: ${calibration.cpu.toFixed(0)} ms cpu`);
+console.log(`reference loop of 1e8 steps: ${calibration.cpu.toFixed(0)} ms cpu; ${load()}`);

@@ -46,6 +46,12 @@ interface PageTimings {
   marks: Record<string, number | undefined>;
 }
 
+/** What the settled report adds: the page's downloads and its own timeline marks. */
+interface SettledTimings {
+  resources?: { name: string; start: number; end: number }[];
+  pageMarks?: { name: string; at: number }[];
+}
+
 /** One milestone line of the program: `dovrel-startup <event> <µs> [<detail>]`. */
 interface Milestone {
   event: string;
@@ -267,6 +273,15 @@ const PHASES: readonly [
   ['read_tree asked', (at) => at('received', 'read_tree')],
   ['read_tree read', (at) => at('computed', 'read_tree')],
   ['read_tree answered', (at) => at('answered', 'read_tree')],
+  ['answer download asked', (_, pageAt) => pageAt('dovrel:answer-fetch')],
+  ['answer downloaded', (_, pageAt) => pageAt('dovrel:answer-downloaded')],
+  ['answer parsed', (_, pageAt) => pageAt('dovrel:answer-parsed')],
+  ['read_tree resolved', (_, pageAt) => pageAt('dovrel:tree-received')],
+  ['filesToState', (_, pageAt) => pageAt('dovrel:state-built')],
+  ['store hydrated', (_, pageAt) => pageAt('dovrel:hydrated')],
+  ['recovered copies asked', (_, pageAt) => pageAt('dovrel:journal-loaded')],
+  ['shell code ready', (_, pageAt) => pageAt('dovrel:shell-code-ready')],
+  ['shell render asked', (_, pageAt) => pageAt('dovrel:shell-render-asked')],
   ['content in the document', (_, pageAt) => pageAt('content')],
   ['first frame drawn', (_, pageAt) => pageAt('paint')],
 ];
@@ -284,8 +299,12 @@ function phasesOf(
   const paintLine = milestones.find((m) => m.event === 'paint');
   if (paintLine === undefined) throw new Error('no paint milestone');
   const page = JSON.parse(paintLine.detail) as PageTimings;
+  const settledLine = milestones.find((m) => m.event === 'settled');
+  const settled = (settledLine ? JSON.parse(settledLine.detail) : {}) as SettledTimings;
+  const marks: Record<string, number | undefined> = { ...page.marks };
+  for (const mark of settled.pageMarks ?? []) marks[mark.name] = mark.at;
   const pageAt = (mark: string) => {
-    const value = page.marks[mark];
+    const value = marks[mark];
     return value === undefined ? undefined : paintLine.at - (page.now - value) * 1000;
   };
   const sinceStart = (us: number | undefined) => (us === undefined ? NaN : (us - started) / 1000);

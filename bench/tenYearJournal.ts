@@ -3,7 +3,7 @@
  * about a third of them, 50 notebooks whose entries and filed keys match those clips. Always the
  * same journal (a fixed pseudo-random source), from 1 January 2016 to 28 December 2025.
  */
-import { closedClips, makeFiledKey } from '../model/clips';
+import { closedClips, makeFiledKey, type FiledKey } from '../model/clips';
 import { emptyState, type JournalState } from '../model/state';
 
 export const DAYS = 3650;
@@ -38,7 +38,7 @@ export function tenYearJournal(): JournalState {
   const keywords = Array.from({ length: NOTEBOOKS }, (_, i) => `keyword-${i}`);
   const journals: Record<string, string> = {};
   const entries: string[][] = keywords.map(() => []);
-  const filed: string[] = [];
+  const filed: FiledKey[] = [];
   for (let day = 0; day < DAYS; day++) {
     const date = dateKeyOf(day);
     const lines: string[] = [];

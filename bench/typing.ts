@@ -1,6 +1,10 @@
-// Typing benchmark: how long a key press takes to reach the screen on a long day (about 100 KB
-// with 1,000 filed clips), typed at the end of the text and in its middle, in the journal editor
-// and in a bare text area holding the same text in the same engine.
+// Typing benchmark: how long a key press takes to reach the screen, as a matrix: a day of 5 KB
+// (50 filed clips) and of 100 KB (1,000 filed clips), in a journal of that one day and in a
+// ten-year journal (bench/tenYearJournal.ts, with the day as today), typed at the end of the text
+// and in its middle, in Chromium and in the real program (WebKitGTK). Each cell is measured
+// against a bare text area holding the same text in the same page, in the same run. Then a
+// sustained case in the real program: 150 keys at 15 a second into a 50 KB day, sent by an X
+// input tool without waiting for the page, and how far the text lags behind the last key.
 //
 //   npx tsx bench/typing.ts [--keys N]                      Chromium only
 //   xvfb-run -a npx tsx bench/typing.ts [--keys N]          also WebKitGTK, in the real host
@@ -9,26 +13,27 @@
 // page (bench/typingKeyToFrame.ts). "bare" is a text area with the writing surface's style and no
 // handlers, holding the same text, shown in place of the editor in the same page; the two take
 // turns, so a change of the machine's load hits both. "app" is the whole page with the shell and
-// the store; "editor alone" the editor with an owner that hands every change straight back
-// (bench/typingPage.tsx). In Chromium (Playwright) the page is built with Vite into a temporary
-// folder; in WebKitGTK the real host (build/host/dovrel, or DOVREL_HOST_BINARY) opens a journal
-// folder holding the day, through WebKitWebDriver.
+// the store. In Chromium (Playwright) the page is built with Vite into a temporary folder and
+// keeps the journal in local storage, which it writes whole after every change (on the ten-year
+// journal, three megabytes of JSON a key: that, not the page, is what those cells show); in WebKitGTK the real host (build/host/dovrel, or
+// DOVREL_HOST_BINARY) opens a journal folder holding it, through WebKitWebDriver.
+import { inRealProgram } from './realProgram';
 import type { Browser, Page } from '@playwright/test';
-import { existsSync, mkdtempSync, rmSync } from 'node:fs';
-import { mkdir, writeFile } from 'node:fs/promises';
-import { tmpdir } from 'node:os';
-import { dirname, join } from 'node:path';
+import { existsSync } from 'node:fs';
+import { execFile } from 'node:child_process';
+import { promisify } from 'node:util';
+import { availableParallelism, loadavg } from 'node:os';
 import { Key } from 'selenium-webdriver';
 import { todayKey } from '../model/calendar';
 import { emptyState, type JournalState } from '../model/state';
-import { stateToFiles } from '../store/folder';
-import { hostBinary, startDesktop, type Desktop } from '../tests/desktop/harness';
+import { tenYearJournal } from './tenYearJournal';
+import { hostBinary, type Desktop } from '../tests/desktop/harness';
 import { openBuiltPage } from './builtPageInChromium';
 import { installKeyToFrame } from './typingKeyToFrame';
 import { typingDay, type TypingDay } from './typingDay';
 
-const PORT = 4391;
-const KEYS = Number(process.argv[process.argv.indexOf('--keys') + 1]) || 200;
+const PORT = Number(process.env.DOVREL_BENCH_PORT) || 4391;
+const KEYS = Number(process.argv[process.argv.indexOf('--keys') + 1]) || 100;
 const WARM_UP = 20;
 /** Bare and editor take turns this many times, so a change of the machine's load hits both. */
 const ROUNDS = 5;
@@ -56,10 +61,15 @@ function figures(samples: readonly number[]): Figures {
   return { median: at(0.5), p99: at(0.99) };
 }
 
+const load = (): string =>
+  `load ${loadavg()
+    .map((value) => value.toFixed(1))
+    .join(' ')}`;
+
 function format(name: string, subject: Figures, bare: Figures): string {
   const f = (n: number): string => n.toFixed(1).padStart(8);
   const ratio = (subject.median / bare.median).toFixed(2);
-  return `${name.padEnd(28)} ${f(bare.median)} ${f(bare.p99)}   ${f(subject.median)} ${f(subject.p99)}   ${ratio}x`;
+  return `${name.padEnd(34)} ${f(bare.median)} ${f(bare.p99)}   ${f(subject.median)} ${f(subject.p99)}   ${ratio}x   ${load()}`;
 }
 
 /**
@@ -160,108 +170,194 @@ function desktopTypist(desktop: Desktop): Typist {
   };
 }
 
-function journalOf(day: TypingDay): JournalState {
-  return {
+/** A journal to type in: the day alone, or the day as today of a ten-year journal. */
+interface Journal {
+  readonly name: string;
+  readonly state: JournalState;
+}
+
+function journalsOf(day: TypingDay, years: JournalState): Journal[] {
+  const alone: JournalState = {
     ...emptyState(),
     journals: { [day.date]: day.text },
     keywords: day.keywords,
     filed: day.filed,
   };
+  const withYears: JournalState = {
+    ...years,
+    journals: { ...years.journals, [day.date]: day.text },
+    keywords: [...years.keywords, ...day.keywords],
+    filed: [...years.filed, ...day.filed],
+  };
+  return [
+    { name: 'one-day journal', state: alone },
+    { name: 'ten-year journal', state: withYears },
+  ];
 }
 
-async function chromiumFigures(browser: Browser, day: TypingDay): Promise<void> {
-  const newPage = async (url: string): Promise<Page> => {
-    const page = await browser.newPage({ viewport: { width: 1100, height: 760 } });
-    await page.addInitScript(
-      (stored) => {
-        localStorage.clear();
-        localStorage.setItem('dovrel.v2', stored);
-      },
-      JSON.stringify(journalOf(day)),
-    );
-    await page.goto(`http://127.0.0.1:${PORT}${url}`);
-    await page.waitForSelector('.editor-face');
-    await page.evaluate(() => document.fonts.ready.then(() => undefined));
-    await page.waitForTimeout(500);
-    return page;
-  };
-  const measure = async (url: string, where: Where) => {
-    const page = await newPage(url);
-    try {
-      return await measurePair(pageTypist(page), where);
-    } finally {
-      await page.close();
+function cellName(day: TypingDay, journal: Journal, where: Where): string {
+  return `${Math.round(day.text.length / 1000)} KB, ${journal.name}, ${where}`;
+}
+
+async function chromiumFigures(
+  browser: Browser,
+  days: readonly TypingDay[],
+  years: JournalState,
+): Promise<void> {
+  console.log(
+    `\nChromium ${browser.version()} (Playwright), ${availableParallelism()} cores; without the ` +
+      'host the page writes the whole journal as JSON to local storage after every change',
+  );
+  for (const day of days) {
+    for (const journal of journalsOf(day, years)) {
+      const page = await browser.newPage({ viewport: { width: 1100, height: 760 } });
+      try {
+        await page.addInitScript((stored) => {
+          localStorage.clear();
+          localStorage.setItem('dovrel.v2', stored);
+        }, JSON.stringify(journal.state));
+        await page.goto(`http://127.0.0.1:${PORT}/`);
+        await page.waitForSelector('.editor-face');
+        await page.evaluate(() => document.fonts.ready.then(() => undefined));
+        await page.waitForTimeout(500);
+        for (const where of ['end', 'middle'] as const) {
+          const pair = await measurePair(pageTypist(page), where);
+          console.log(format(cellName(day, journal, where), pair.editor, pair.bare));
+        }
+      } finally {
+        await page.close();
+      }
     }
-  };
-  console.log(`\nChromium ${browser.version()} (Playwright)`);
-  for (const where of ['end', 'middle'] as const) {
-    const app = await measure('/', where);
-    console.log(format(`app, typing at the ${where}`, app.editor, app.bare));
-    const alone = await measure('/bench/typing.html', where);
-    console.log(format(`editor alone, at the ${where}`, alone.editor, alone.bare));
   }
 }
 
-async function webkitFigures(day: TypingDay): Promise<void> {
+/** Starts the real program on a journal folder holding the state, and runs the work in it. */
+function inDesktop(state: JournalState, work: (desktop: Desktop) => Promise<void>) {
+  return inRealProgram(state, 'dovrel-typing-folder-', work);
+}
+
+function webkitUsable(): boolean {
   if (!process.env.DISPLAY) {
     console.log('\nWebKitGTK: skipped (no display; run under xvfb-run to include it)');
-    return;
+    return false;
   }
   if (!existsSync(hostBinary)) {
     console.log(`\nWebKitGTK: skipped (no host binary at ${hostBinary})`);
-    return;
+    return false;
   }
-  const root = mkdtempSync(join(tmpdir(), 'dovrel-typing-folder-'));
-  try {
-    const journal = join(root, 'Journal');
-    for (const [relative, text] of Object.entries(stateToFiles(journalOf(day)))) {
-      await mkdir(dirname(join(journal, relative)), { recursive: true });
-      await writeFile(join(journal, relative), text);
+  return true;
+}
+
+async function webkitFigures(days: readonly TypingDay[], years: JournalState): Promise<void> {
+  let shown = false;
+  for (const day of days) {
+    for (const journal of journalsOf(day, years)) {
+      await inDesktop(journal.state, async (desktop) => {
+        if (!shown) {
+          const agent = await desktop.driver.executeScript<string>('return navigator.userAgent');
+          console.log(
+            `\nWebKitGTK in the desktop program (${agent}), ${availableParallelism()} cores`,
+          );
+          shown = true;
+        }
+        for (const where of ['end', 'middle'] as const) {
+          const pair = await measurePair(desktopTypist(desktop), where);
+          console.log(format(cellName(day, journal, where), pair.editor, pair.bare));
+        }
+      });
     }
-    const config = join(root, 'config');
-    await mkdir(join(config, 'app.dovrel.journal'), { recursive: true });
-    await writeFile(
-      join(config, 'app.dovrel.journal/settings.json'),
-      JSON.stringify({ dataDir: journal }),
-    );
-    const desktop = await startDesktop({ env: { XDG_CONFIG_HOME: config } });
-    try {
-      const { driver } = desktop;
-      await driver.wait(
-        () => driver.executeScript<boolean>("return !!document.querySelector('.editor-face')"),
-        20_000,
-      );
-      await driver.executeAsyncScript('document.fonts.ready.then(() => arguments[0]())');
-      const agent = await driver.executeScript<string>('return navigator.userAgent');
-      console.log(`\nWebKitGTK in the desktop program (${agent})`);
-      for (const where of ['end', 'middle'] as const) {
-        const app = await measurePair(desktopTypist(desktop), where);
-        console.log(format(`app, typing at the ${where}`, app.editor, app.bare));
-      }
-    } finally {
-      await desktop.stop();
-    }
-  } finally {
-    rmSync(root, { recursive: true, force: true });
   }
 }
 
-async function run(): Promise<void> {
-  const day = typingDay(100_000, 1000, todayKey());
+/**
+ * Script: records, for every change of the text typed into, the wall-clock time of the frame
+ * that shows it and the text's length then, in `window.__shown`.
+ */
+const RECORD_SHOWN = `
+  const face = document.querySelector('.editor-face');
+  window.__shown = [];
+  face.addEventListener('input', () => {
+    requestAnimationFrame(() => setTimeout(() => window.__shown.push([Date.now(), face.value.length])));
+  });
+  return face.value.length;`;
+
+const execFileAsync = promisify(execFile);
+
+async function xdotool(...args: string[]): Promise<string> {
+  return (await execFileAsync('xdotool', args, { timeout: 120_000 })).stdout.trim();
+}
+
+/**
+ * Keys sent by an X input tool at 15 a second, as a person types, without waiting for the page:
+ * how many characters were still missing from the screen when the last key was sent, and how long
+ * after it the screen showed them all.
+ */
+async function sustainedTyping(): Promise<void> {
+  const day = typingDay(50_000, 500, todayKey());
+  const keys = 150;
+  const perSecond = 15;
   console.log(
-    `A day of ${day.text.length} characters with ${day.filed.length} filed clips; ` +
+    `\nSustained typing in the desktop program: ${keys} keys at ${perSecond} a second into a day of ` +
+      `${day.text.length} characters (X input tool)`,
+  );
+  const [alone] = journalsOf(day, emptyState());
+  await inDesktop(alone!.state, async (desktop) => {
+    const window = (await xdotool('search', '--onlyvisible', '--pid', String(desktop.hostPid)))
+      .split('\n')
+      .at(-1)!;
+    for (const where of ['end', 'middle'] as const) {
+      await desktop.driver.executeScript(SHOW, 'editor');
+      await desktop.driver.executeScript(PLACE_CARET, where);
+      const before = await desktop.driver.executeScript<number>(RECORD_SHOWN);
+      await xdotool('windowfocus', '--sync', window);
+      const text = Array.from({ length: keys }, (_, i) => TYPED[i % TYPED.length]).join('');
+      await xdotool('type', '--delay', String(Math.round(1000 / perSecond)), text);
+      const lastKey = Date.now();
+      const shownThen = await desktop.driver.executeScript<number>(
+        "return document.querySelector('.editor-face').value.length",
+      );
+      let all: [number, number] | undefined;
+      for (let tries = 0; tries < 600 && !all; tries++) {
+        const shown =
+          await desktop.driver.executeScript<[number, number][]>('return window.__shown');
+        all = shown.find(([, length]) => length >= before + keys);
+        if (!all) await new Promise((done) => setTimeout(done, 50));
+      }
+      const behind = before + keys - shownThen;
+      console.log(
+        `caret at the ${where}: ${behind} characters not yet in the text when the last key was sent; ` +
+          (all
+            ? `all ${keys} on screen ${Math.max(0, all[0] - lastKey)} ms after it`
+            : `not all on screen after 30 s`) +
+          `; ${load()}`,
+      );
+    }
+  });
+}
+
+async function run(): Promise<void> {
+  const today = todayKey();
+  const days = [typingDay(5_000, 50, today), typingDay(100_000, 1000, today)];
+  const years = tenYearJournal();
+  console.log(
+    `Days of ${days.map((day) => day.text.length).join(' and ')} characters with ` +
+      `${days.map((day) => day.filed.length).join(' and ')} filed clips; the ten-year journal has ` +
+      `${Object.keys(years.journals).length} more days and ${years.filed.length} filed keys. ` +
       `${KEYS} keys per case after ${WARM_UP} to warm up; milliseconds from key to frame end.`,
   );
   console.log(
-    `${''.padEnd(28)} ${'bare median'.padStart(17)}   ${'median'.padStart(8)} ${'p99'.padStart(8)}   ratio`,
+    `${''.padEnd(34)} ${'bare median'.padStart(17)}   ${'app median'.padStart(8)} ${'p99'.padStart(8)}   ratio`,
   );
   const page = await openBuiltPage(PORT, ['bench/typing.html']);
   try {
-    await chromiumFigures(page.browser, day);
+    await chromiumFigures(page.browser, days, years);
   } finally {
     await page.close();
   }
-  await webkitFigures(day);
+  if (webkitUsable()) {
+    await webkitFigures(days, years);
+    await sustainedTyping();
+  }
 }
 
 await run();

@@ -1,11 +1,11 @@
-import { findClips, makeFiledKey } from '../model/clips';
+import { findClips, makeFiledKey, type FiledKey } from '../model/clips';
 
 /** A long day for the typing benchmark, with its keywords and filed keys. */
 export interface TypingDay {
   readonly date: string;
   readonly text: string;
   readonly keywords: readonly string[];
-  readonly filed: readonly string[];
+  readonly filed: readonly FiledKey[];
 }
 
 const KEYWORDS = ['idea', 'work-log', 'reading', 'plan'];

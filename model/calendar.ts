@@ -1,5 +1,5 @@
 import { isBlank, isFutureDay, isValidDateKey, type TextMap } from './state';
-import { memberText } from './textMap';
+import { memberNames, memberText } from './textMap';
 
 /** The English month names, January first. */
 export const MONTH_NAMES: readonly string[] = [
@@ -117,7 +117,7 @@ const listings = new WeakMap<
 function listing(journals: TextMap, today: string): readonly string[] {
   const known = listings.get(journals);
   if (known?.today === today) return known.days;
-  const days = Object.keys(journals)
+  const days = memberNames(journals)
     .filter(
       (name) =>
         isValidDateKey(name) &&

@@ -1,6 +1,7 @@
 import fc from 'fast-check';
 import { describe, expect, test } from 'vitest';
 import {
+  type FiledKey,
   clipAtCaret,
   closedClips,
   countKey,
@@ -259,8 +260,9 @@ describe('filed keys', () => {
     const filed = [
       makeFiledKey(DAY, 'idea', 'a\nb'),
       makeFiledKey('2025-03-15', 'idea', 'c'),
-      '2025-03-14\nidea',
-      '2025-03-1\nidea\nd',
+      // Stored keys are taken as they are, also those of no clip.
+      '2025-03-14\nidea' as FiledKey,
+      '2025-03-1\nidea\nd' as FiledKey,
       makeFiledKey(DAY, 'work', ''),
       makeFiledKey(DAY, 'idea', 'a\nb'),
     ];

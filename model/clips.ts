@@ -1,3 +1,4 @@
+import { dayKeys } from './dayKeys';
 import { isBlank, isValidSlug, MAX_SLUG_LENGTH, normalizeSlug } from './state';
 
 /** One slash and slug at the start of a line (after any spaces and tabs), registered or not. */
@@ -43,7 +44,9 @@ export interface SlashTrigger {
  * The record of one filed clip occurrence: the date key, the slug and the clip text on three
  * lines. The clip text may hold line feeds of its own.
  */
-export type FiledKey = string;
+export type FiledKey = string & { readonly [filedKeyBrand]: true };
+
+declare const filedKeyBrand: unique symbol;
 
 const LINE_FEED = 0x0a;
 const SPACE = 0x20;
@@ -262,7 +265,7 @@ export function findSlashTrigger(text: string, caret: number): SlashTrigger | nu
 
 /** The key that records one filed clip: date key, slug and clip text on three lines. */
 export function makeFiledKey(dateKey: string, slug: string, clipText: string): FiledKey {
-  return `${dateKey}\n${slug}\n${clipText}`;
+  return `${dateKey}\n${slug}\n${clipText}` as FiledKey;
 }
 
 /**
@@ -314,10 +317,7 @@ export function filedClipStarts(
 
 /** How many times each key of the day occurs in the filed list. */
 export function countDayKeys(filed: readonly FiledKey[], dateKey: string): Map<FiledKey, number> {
-  const prefix = dateKey + '\n';
   const counts = new Map<FiledKey, number>();
-  for (const key of filed) {
-    if (key.startsWith(prefix)) counts.set(key, (counts.get(key) ?? 0) + 1);
-  }
+  for (const key of dayKeys(filed, dateKey)) counts.set(key, (counts.get(key) ?? 0) + 1);
   return counts;
 }

@@ -1,6 +1,13 @@
 import fc from 'fast-check';
 import { describe, expect, test } from 'vitest';
-import { filedClipStarts, findClips, isClosedClip, makeFiledKey, type ClipText } from './clips';
+import {
+  filedClipStarts,
+  findClips,
+  isClosedClip,
+  makeFiledKey,
+  type ClipText,
+  type FiledKey,
+} from './clips';
 import {
   appendEntry,
   applyAllOpenClipFiling,
@@ -30,7 +37,7 @@ function journal(fields: Partial<JournalState> = {}): JournalState {
   return { ...emptyState(), keywords: KEYWORDS, ...fields };
 }
 
-function key(text: string, slug = 'idea', day = DAY): string {
+function key(text: string, slug = 'idea', day = DAY): FiledKey {
   return makeFiledKey(day, slug, text);
 }
 
@@ -121,6 +128,57 @@ describe('entry texts', () => {
     ['needs the same date', entry('a', '2025-03-13'), entry('a', '2025-03-13')],
   ])('replaceLastEntry %s', (_, notebook, replaced) => {
     expect(replaceLastEntry(notebook, DAY, 'a', 'b')).toBe(replaced);
+  });
+
+  // Replacing at the end of the notebook the same as anywhere: the last occurrence, each time.
+  function replacedPlainly(notebook: string, from: string, to: string): string {
+    const previous = formatEntry(DAY, from);
+    const at = notebook.lastIndexOf(previous);
+    if (at === -1) return notebook;
+    return notebook.slice(0, at) + formatEntry(DAY, to) + notebook.slice(at + previous.length);
+  }
+
+  test.each([
+    [
+      'typing in an entry before others',
+      entry('a') + entry('b') + entry('c'),
+      ['a', 'ax', 'axy', 'ax'],
+    ],
+    [
+      'typing until the entry equals a later one',
+      entry('a') + entry('ab'),
+      ['a', 'ab', 'abc', 'ab'],
+    ],
+    ['typing in the last of two equal entries', entry('a') + entry('a'), ['a', 'ab', 'a', 'ab']],
+    ['an entry typed away and back', entry('ab') + 'n\n', ['ab', 'a', 'x', 'a', 'ab']],
+  ])('replaceLastEntry key after key, %s', (_, notebook, texts) => {
+    let ours = notebook;
+    let plain = notebook;
+    for (let i = 1; i < texts.length; i++) {
+      ours = replaceLastEntry(ours, DAY, texts[i - 1]!, texts[i]!);
+      plain = replacedPlainly(plain, texts[i - 1]!, texts[i]!);
+      expect(ours).toBe(plain);
+    }
+  });
+
+  test('replaceLastEntry key after key finds the same entry as a search of the whole notebook', () => {
+    const text = fc.stringMatching(/^[ab\n]{0,3}$/);
+    fc.assert(
+      fc.property(
+        fc.array(text, { maxLength: 6 }),
+        fc.array(text, { minLength: 1, maxLength: 8 }),
+        (filed, typed) => {
+          const notebook = filed.map((t) => formatEntry(DAY, t)).join('');
+          let ours = notebook;
+          let plain = notebook;
+          for (let i = 1; i < typed.length; i++) {
+            ours = replaceLastEntry(ours, DAY, typed[i - 1]!, typed[i]!);
+            plain = replacedPlainly(plain, typed[i - 1]!, typed[i]!);
+            expect(ours).toBe(plain);
+          }
+        },
+      ),
+    );
   });
 
   test.each([

@@ -1,13 +1,16 @@
+import { clipsOf } from './clipCache';
 import {
-  findClips,
+  countKey,
+  filedClipsOfDay,
   isClosedClip,
   makeFiledKey,
   type Clip,
   type ClipText,
   type FiledKey,
 } from './clips';
+import { changedPlaces, dayKeys, withDayKeysAppended, withDayKeysReplaced } from './dayKeys';
 import { applyJournal, isBlank, writeNotebook, type JournalState } from './state';
-import { memberText } from './textMap';
+import { memberNames, memberText } from './textMap';
 
 /** A clip whose text changed under the same keyword: what it was and what it is now. */
 export interface ClipEdit<C extends ClipText = ClipText> {
@@ -86,11 +89,40 @@ export function replaceLastEntry(
   nextText: string,
 ): string {
   const previous = formatEntry(dateKey, previousText);
-  const at = notebook.lastIndexOf(previous);
-  if (at === -1) return notebook;
-  return (
-    notebook.slice(0, at) + formatEntry(dateKey, nextText) + notebook.slice(at + previous.length)
-  );
+  const known = lastReplaced;
+  let head: string;
+  let tail: string;
+  if (
+    known?.notebook === notebook &&
+    known.entry === previous &&
+    !occursAfter(previous, known.tail)
+  ) {
+    ({ head, tail } = known);
+  } else {
+    const at = notebook.lastIndexOf(previous);
+    if (at === -1) return notebook;
+    head = notebook.slice(0, at);
+    tail = notebook.slice(at + previous.length);
+  }
+  const entry = formatEntry(dateKey, nextText);
+  const replaced = head + entry + tail;
+  lastReplaced = { notebook: replaced, head, entry, tail };
+  return replaced;
+}
+
+// The last replacement's notebook as the text before the entry, the entry and the text after it.
+// Typing in a filed clip replaces its entry on every key: the next key finds the entry there
+// without reading the whole notebook, and joins the same pieces again without copying them.
+let lastReplaced: {
+  readonly notebook: string;
+  readonly head: string;
+  readonly entry: string;
+  readonly tail: string;
+} | null = null;
+
+/** Whether the entry occurs again in itself followed by the tail, starting after its own start. */
+function occursAfter(entry: string, tail: string): boolean {
+  return tail.includes(entry) || (entry + tail.slice(0, entry.length - 1)).indexOf(entry, 1) !== -1;
 }
 
 /** Whether the notebook text is not empty and holds the clip's entry, exactly, anywhere. */
@@ -132,7 +164,9 @@ interface DayClips {
 }
 
 function dayClips(text: string, keywords: readonly string[]): DayClips {
-  const all = findClips(text, keywords);
+  // Each edit passes the text the previous edit made, so its clips are known and the new text's
+  // are found around the change only.
+  const all = clipsOf(text, keywords);
   const closed = all.filter((clip) => isClosedClip(clip, text));
   const last = all.at(-1);
   const open = last && last.contentEnd === text.length && !isBlank(last.text) ? last : null;
@@ -153,7 +187,8 @@ function filedVersionsOf(
   const openKey = makeFiledKey(dateKey, open.slug, open.text);
   const textStart = openKey.length - open.text.length;
   const versions: ClipText[] = [];
-  for (const key of filed) {
+  // Every key that the open clip's key starts with belongs to its day.
+  for (const key of dayKeys(filed, dateKey)) {
     if (key.length < textStart || key.length > openKey.length || !openKey.startsWith(key)) continue;
     if (key.length < openKey.length && openKey.charCodeAt(key.length) !== 0x0a) continue;
     versions.push({ slug: open.slug, text: key.slice(textStart) });
@@ -274,10 +309,6 @@ function notebookText(state: JournalState, slug: string): string | undefined {
   return memberText(state.notebooks, slug);
 }
 
-function replaceEveryKey(filed: readonly FiledKey[], from: FiledKey, to: FiledKey): FiledKey[] {
-  return filed.map((key) => (key === from ? to : key));
-}
-
 function withFiled(state: JournalState, filed: readonly FiledKey[]): JournalState {
   return filed === state.filed ? state : { ...state, filed };
 }
@@ -298,7 +329,7 @@ function updateOpenClipInPlace(
   }
   if (previous.text === next.text) return unchanged(state);
   const previousKey = makeFiledKey(dateKey, previous.slug, previous.text);
-  const at = state.filed.indexOf(previousKey);
+  const at = dayKeys(state.filed, dateKey).indexOf(previousKey);
   if (at === -1) return unchanged(state);
   const notebook = replaceLastEntry(
     notebookText(state, next.slug) ?? '',
@@ -306,8 +337,8 @@ function updateOpenClipInPlace(
     previous.text,
     next.text,
   );
-  const filed = [...state.filed];
-  filed[at] = makeFiledKey(dateKey, next.slug, next.text);
+  const nextKey = makeFiledKey(dateKey, next.slug, next.text);
+  const filed = withDayKeysReplaced(state.filed, dateKey, () => [at], nextKey);
   return { state: withFiled(writeNotebook(state, next.slug, notebook), filed), updated: true };
 }
 
@@ -357,30 +388,34 @@ function extendFiledOpen(state: JournalState, dateKey: string, day: DayClips): U
     base.text,
     open.text,
   );
-  const filed = replaceLastKeys(
+  const fromKey = makeFiledKey(dateKey, base.slug, base.text);
+  const toKey = makeFiledKey(dateKey, open.slug, open.text);
+  const count = spare.get(base.text) ?? 0;
+  const filed = withDayKeysReplaced(
     state.filed,
-    makeFiledKey(dateKey, base.slug, base.text),
-    makeFiledKey(dateKey, open.slug, open.text),
-    spare.get(base.text) ?? 0,
+    dateKey,
+    (keys) => lastIndexesOf(keys, fromKey, count),
+    toKey,
   );
   return { state: withFiled(writeNotebook(state, open.slug, notebook), filed), updated: true };
 }
 
-/** The filed list with the last count elements equal to one key replaced by another. */
-function replaceLastKeys(
-  filed: readonly FiledKey[],
-  from: FiledKey,
-  to: FiledKey,
-  count: number,
-): FiledKey[] {
-  const replaced = [...filed];
-  for (let i = replaced.length - 1, left = count; i >= 0 && left > 0; i--) {
-    if (replaced[i] === from) {
-      replaced[i] = to;
-      left--;
-    }
+/** The indexes of the last count elements equal to the key, or of all when there are fewer. */
+function lastIndexesOf(keys: readonly FiledKey[], key: FiledKey, count: number): number[] {
+  const indexes: number[] = [];
+  for (let i = keys.length - 1; i >= 0 && indexes.length < count; i--) {
+    if (keys[i] === key) indexes.push(i);
   }
-  return replaced;
+  return indexes;
+}
+
+/** The indexes of every element equal to the key. */
+function indexesOf(keys: readonly FiledKey[], key: FiledKey): number[] {
+  const indexes: number[] = [];
+  keys.forEach((element, i) => {
+    if (element === key) indexes.push(i);
+  });
+  return indexes;
 }
 
 /**
@@ -419,8 +454,14 @@ export function applyClipEdits(
     }
     const fromKey = makeFiledKey(dateKey, from.slug, from.text);
     const toKey = makeFiledKey(dateKey, to.slug, to.text);
-    if (fromKey !== toKey && next.filed.includes(fromKey)) {
-      next = withFiled(next, replaceEveryKey(next.filed, fromKey, toKey));
+    if (fromKey !== toKey) {
+      const filed = withDayKeysReplaced(
+        next.filed,
+        dateKey,
+        (keys) => indexesOf(keys, fromKey),
+        toKey,
+      );
+      next = withFiled(next, filed);
     }
   }
   return { state: next, updated };
@@ -440,6 +481,9 @@ export function fileFreshClips(
   fill: boolean,
 ): AppendResult {
   if (fresh.length === 0 && (!fill || current.length === 0)) return { state, appended: false };
+  if (fresh.length === 0 && isKnownFilled(state.filed, dateKey, current)) {
+    return { state, appended: false };
+  }
   const wanted = new ClipCounts();
   for (const clip of current) wanted.add(clip.slug, clip.text);
   const held = heldCounts(state.filed, dateKey, wanted);
@@ -467,8 +511,72 @@ export function fileFreshClips(
       while (held.get(clip.slug, clip.text) < target) addKey(clip);
     }
   }
-  if (added.length > 0) next = withFiled(next, [...next.filed, ...added]);
+  next = withFiled(next, withDayKeysAppended(next.filed, dateKey, added));
+  if (fill) lastFilled = { filed: next.filed, dateKey, clips: current };
   return { state: next, appended };
+}
+
+// The last day whose clips were given keys, with the filed list that then held a key for each.
+// Filling depends on nothing else, so a later call need only look at what differs from then.
+let lastFilled: {
+  readonly filed: readonly FiledKey[];
+  readonly dateKey: string;
+  readonly clips: readonly ClipText[];
+} | null = null;
+
+/**
+ * Whether the filed list certainly holds a key of the day for each of the clips, as many times as
+ * the clips hold it, judged from the last list and clips known to: a clip kind can only come up
+ * short when the clips gained one of it or the list lost one of its keys, and only those are
+ * counted. False when that cannot be told cheaply.
+ */
+function isKnownFilled(
+  filed: readonly FiledKey[],
+  dateKey: string,
+  clips: readonly ClipText[],
+): boolean {
+  const known = lastFilled;
+  if (known?.dateKey !== dateKey || known.filed.length !== filed.length) return false;
+  const suspects: ClipText[] = [];
+  if (known.filed !== filed) {
+    // A list made from the known one by changing a few of its keys need only be compared there.
+    const places = changedPlaces(known.filed, filed) ?? filed.keys();
+    for (const i of places) {
+      const lost = known.filed[i] as FiledKey;
+      if (lost === filed[i]) continue;
+      const clip = filedClipsOfDay([lost], dateKey)[0];
+      if (clip) suspects.push(clip);
+      if (suspects.length > 8) return false;
+    }
+  }
+  // The clips that differ from the known ones, between their common start and common end.
+  const before = known.clips;
+  let start = 0;
+  while (
+    start < clips.length &&
+    start < before.length &&
+    sameClip(clips[start] as ClipText, before[start] as ClipText)
+  ) {
+    start++;
+  }
+  let end = 0;
+  while (
+    end < clips.length - start &&
+    end < before.length - start &&
+    sameClip(clips[clips.length - 1 - end] as ClipText, before[before.length - 1 - end] as ClipText)
+  ) {
+    end++;
+  }
+  if (clips.length - start - end > 8) return false;
+  suspects.push(...clips.slice(start, clips.length - end));
+  const keys = dayKeys(filed, dateKey);
+  for (const suspect of suspects) {
+    const key = makeFiledKey(dateKey, suspect.slug, suspect.text);
+    const wanted = clips.filter((clip) => sameClip(clip, suspect)).length;
+    if (countKey(keys, key) < wanted) return false;
+  }
+  lastFilled = { filed, dateKey, clips };
+  return true;
 }
 
 /** Numbers of clips by keyword and text. */
@@ -498,8 +606,7 @@ class ClipCounts {
 function heldCounts(filed: readonly FiledKey[], dateKey: string, of: ClipCounts): ClipCounts {
   const prefix = dateKey + '\n';
   const held = new ClipCounts();
-  for (const key of filed) {
-    if (!key.startsWith(prefix)) continue;
+  for (const key of dayKeys(filed, dateKey)) {
     const slugEnd = key.indexOf('\n', prefix.length);
     if (slugEnd === -1) continue;
     const slug = key.slice(prefix.length, slugEnd);
@@ -594,7 +701,7 @@ export function applyOpenClipFiling(
  * Reports whether any commit filed, changed or restored an entry.
  */
 export function applyAllOpenClipFiling(state: JournalState): FilingResult {
-  const names = Object.keys(state.journals).sort();
+  const names = memberNames(state.journals).sort();
   let next = state;
   let filedNew = false;
   for (const name of names) {

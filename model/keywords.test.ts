@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import { findClips, makeFiledKey } from './clips';
+import { findClips, makeFiledKey, type FiledKey } from './clips';
 import { addKeyword, moveNotebook, renameFiledKeys, renameKeyword, renameTokens } from './keywords';
 import { emptyState, type JournalState } from './state';
 
@@ -150,8 +150,8 @@ describe('renameFiledKeys', () => {
       makeFiledKey(DAY, 'ideas-old', 'idea'),
       makeFiledKey(DAY, 'work', 'x'),
       makeFiledKey(DAY, 'idea', 'a\nidea\nb'),
-      `${DAY}\nidea`,
-      'idea',
+      `${DAY}\nidea` as FiledKey,
+      'idea' as FiledKey,
     ];
     expect(renameFiledKeys(filed, 'idea', 'ideas')).toEqual([
       makeFiledKey(DAY, 'ideas', 'buy a lamp'),

@@ -1,4 +1,4 @@
-import { scanClipTokens, type FiledKey } from './clips';
+import { makeFiledKey, scanClipTokens, type FiledKey } from './clips';
 import {
   isReservedSlug,
   isValidSlug,
@@ -6,7 +6,13 @@ import {
   type JournalState,
   type TextMap,
 } from './state';
-import { memberText, textMapFromEntries, withMember, withoutMember } from './textMap';
+import {
+  memberEntries,
+  memberText,
+  textMapFromEntries,
+  withMember,
+  withoutMember,
+} from './textMap';
 
 /**
  * The journal with a new keyword registered at the end of the list. The name is normalised
@@ -41,7 +47,7 @@ export function renameKeyword(state: JournalState, oldName: string, newName: str
 
 function renameDayTokens(journals: TextMap, from: string, to: string): TextMap {
   let changed = false;
-  const entries = Object.entries(journals).map(([dateKey, text]): [string, string] => {
+  const entries = memberEntries(journals).map(([dateKey, text]): [string, string] => {
     const renamed = renameTokens(text, from, to);
     if (renamed !== text) changed = true;
     return [dateKey, renamed];
@@ -105,7 +111,7 @@ export function renameFiledKeys(
     const slugEnd = key.indexOf('\n', dateEnd + 1);
     if (slugEnd === -1 || key.slice(dateEnd + 1, slugEnd) !== oldSlug) return key;
     changed = true;
-    return key.slice(0, dateEnd + 1) + newSlug + key.slice(slugEnd);
+    return makeFiledKey(key.slice(0, dateEnd), newSlug, key.slice(slugEnd + 1));
   });
   return changed ? renamed : filed;
 }

@@ -17,6 +17,7 @@ import {
   writeNotebook,
   type JournalState,
 } from './state';
+import type { FiledKey } from './clips';
 
 const EMPTY = { version: 2, journals: {}, keywords: [], notebooks: {}, filed: [] };
 
@@ -254,7 +255,7 @@ describe('parseState', () => {
 describe('JSON form and normalising a value', () => {
   test('members are written compactly in their fixed order', () => {
     const value = {
-      filed: ['k'],
+      filed: ['k' as FiledKey],
       notebooks: { idea: 'n' },
       keywords: ['idea'],
       journals: { '2025-03-14': 'a' },

@@ -1,4 +1,11 @@
-import { textMapFromEntries, withMember, withoutMember, type TextMap } from './textMap';
+import type { FiledKey } from './clips';
+import {
+  textMapFromEntries,
+  textMapRecord,
+  withMember,
+  withoutMember,
+  type TextMap,
+} from './textMap';
 
 export type { TextMap } from './textMap';
 
@@ -12,7 +19,7 @@ export interface JournalState {
   readonly journals: TextMap;
   readonly keywords: readonly string[];
   readonly notebooks: TextMap;
-  readonly filed: readonly string[];
+  readonly filed: readonly FiledKey[];
 }
 
 /** The pattern a slug matches as a whole: an ASCII letter, then letters, digits and inner hyphens. */
@@ -204,9 +211,10 @@ function parseNotebooks(value: unknown): TextMap {
   return textMapFromEntries(entries);
 }
 
-function parseFiled(value: unknown): readonly string[] {
+// A stored key is taken as it is: one not of the three-line form names no clip, and is kept.
+function parseFiled(value: unknown): readonly FiledKey[] {
   if (!Array.isArray(value)) return [];
-  return value.filter((element): element is string => typeof element === 'string');
+  return value.filter((element): element is FiledKey => typeof element === 'string');
 }
 
 /**
@@ -216,9 +224,9 @@ function parseFiled(value: unknown): readonly string[] {
 export function stateToJson(state: JournalState): string {
   return JSON.stringify({
     version: state.version,
-    journals: state.journals,
+    journals: textMapRecord(state.journals),
     keywords: state.keywords,
-    notebooks: state.notebooks,
+    notebooks: textMapRecord(state.notebooks),
     filed: state.filed,
   });
 }

@@ -3,6 +3,7 @@
  * tests import this module.
  */
 import fc from 'fast-check';
+import type { FiledKey } from '../model/clips';
 import { isBlank, isReservedSlug, type JournalState } from '../model/state';
 
 /** A valid date key: a real day from the year 1000 to 9999. */
@@ -42,6 +43,9 @@ export const sidecarTextArb: fc.Arbitrary<string> = fc.string({
   maxLength: 30,
 });
 
+/** A filed key as the sidecar may hold it: any text, as a stored key is taken as it is. */
+const filedKeyArb: fc.Arbitrary<FiledKey> = sidecarTextArb.map((text) => text as FiledKey);
+
 /**
  * A normalised journal state that a folder can hold exactly: valid date keys, texts that are not
  * blank, notebook names that are not device names, texts without carriage returns.
@@ -60,7 +64,7 @@ export function folderStateArb(text: fc.Arbitrary<string> = textArb): fc.Arbitra
       text,
       { maxKeys: 4, noNullPrototype: true },
     ),
-    filed: fc.array(sidecarTextArb, { maxLength: 5 }),
+    filed: fc.array(filedKeyArb, { maxLength: 5 }),
   });
 }
 
@@ -81,7 +85,7 @@ export const looseStateArb: fc.Arbitrary<JournalState> = fc.record({
     textArb,
     { maxKeys: 4, noNullPrototype: true },
   ),
-  filed: fc.array(sidecarTextArb, { maxLength: 3 }),
+  filed: fc.array(filedKeyArb, { maxLength: 3 }),
 });
 
 /**
@@ -110,7 +114,7 @@ export const editedStatePairArb: fc.Arbitrary<[JournalState, JournalState]> = lo
           },
         ),
         keyword: fc.option(slugArb),
-        filedKey: fc.option(sidecarTextArb),
+        filedKey: fc.option(filedKeyArb),
         copyLists: fc.boolean(),
       })
       .map(

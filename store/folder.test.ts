@@ -13,6 +13,7 @@ import {
   stateToFiles,
   type FolderFiles,
 } from './folder';
+import { makeFiledKey, type FiledKey } from '../model/clips';
 
 function journal(parts: Partial<JournalState>): JournalState {
   return { ...emptyState(), ...parts };
@@ -36,7 +37,7 @@ describe('sidecar text', () => {
       name: 'two keywords and one filed clip',
       state: journal({
         keywords: ['idea', 'work-log'],
-        filed: ['2024-05-02\nidea\nbuy a lamp'],
+        filed: [makeFiledKey('2024-05-02', 'idea', 'buy a lamp')],
       }),
       text: [
         '{',
@@ -74,7 +75,7 @@ describe('sidecar text', () => {
     ['non-ASCII and the solidus as themselves', 'é/ß/日本/😀', 'é/ß/日本/😀'],
     ['a lone surrogate as an escape', 'a\ud800b\udfffc', 'a\\ud800b\\udfffc'],
   ])('escaping: %s', (_name, key, written) => {
-    expect(sidecarOf(journal({ filed: [key] }))).toContain(`\n    "${written}"\n`);
+    expect(sidecarOf(journal({ filed: [key as FiledKey] }))).toContain(`\n    "${written}"\n`);
   });
 
   test('survives being stored as UTF-8 and read back, lone surrogates included', () => {
@@ -254,7 +255,10 @@ describe('filesToState', () => {
     ['with carriage returns', (text: string) => text.replaceAll('\n', '\r\n')],
     ['after a byte-order mark', (text: string) => `\uFEFF${text}`],
   ])('reads keywords and filed keys of a sidecar %s', (_name, store) => {
-    const state = journal({ keywords: ['idea', 'con'], filed: ['2024-05-02\nidea\na\r\nb', 'k'] });
+    const state = journal({
+      keywords: ['idea', 'con'],
+      filed: [makeFiledKey('2024-05-02', 'idea', 'a\r\nb'), 'k' as FiledKey],
+    });
     const read = filesToState({ [SIDECAR_NAME]: store(sidecarOf(state)) });
     expect(read).toEqual({ sidecar: 'ok', state });
   });
@@ -345,7 +349,7 @@ describe('diffFiles', () => {
     keywords: ['idea'],
     journals: { '2024-05-01': 'one', '2024-05-02': 'two' },
     notebooks: { idea: 'entries', work: '' },
-    filed: ['2024-05-01\nidea\nx'],
+    filed: [makeFiledKey('2024-05-01', 'idea', 'x')],
   });
 
   test.each([
@@ -385,7 +389,7 @@ describe('diffFiles', () => {
     },
     {
       name: 'a new filed key changes only the sidecar',
-      next: { ...base, filed: [...base.filed, '2024-05-02\nidea\ny'] },
+      next: { ...base, filed: [...base.filed, makeFiledKey('2024-05-02', 'idea', 'y')] },
       options: {},
       writes: ['dovrel.json'],
       removes: [],

@@ -14,6 +14,7 @@ import {
   stateFromJson,
   type JournalState,
 } from '../model/state';
+import { memberEntries, textMapRecord } from '../model/textMap';
 
 /** The folder of day files, directly inside the journal folder. */
 export const JOURNALS_DIR = 'journals';
@@ -122,7 +123,7 @@ export function samePath(a: string, b: string): boolean {
  * surrogate, which no UTF-8 file can hold as itself, is written as a \u escape so that the key
  * it belongs to survives the file.
  */
-function sidecarText(keywords: readonly string[], filed: readonly string[]): string {
+export function sidecarText(keywords: readonly string[], filed: readonly string[]): string {
   return `${JSON.stringify({ version: 2, keywords, filed }, null, 2)}\n`;
 }
 
@@ -132,7 +133,7 @@ function sidecarText(keywords: readonly string[], filed: readonly string[]): str
  */
 function notebookFiles(notebooks: JournalState['notebooks']): Map<string, string> {
   const files = new Map<string, string>();
-  for (const [name, text] of Object.entries(notebooks)) {
+  for (const [name, text] of memberEntries(notebooks)) {
     const slug = normalizeSlug(name);
     if (isValidSlug(slug) && !isReservedSlug(slug)) files.set(notebookRelPath(slug), text);
   }
@@ -155,8 +156,9 @@ export function stateToFiles(state: JournalState): FolderFiles {
   const files: Record<string, string> = {
     [SIDECAR_NAME]: sidecarText(state.keywords, state.filed),
   };
-  for (const date of Object.keys(state.journals)) {
-    const text = state.journals[date] ?? '';
+  const journals = textMapRecord(state.journals);
+  for (const date of Object.keys(journals)) {
+    const text = journals[date] ?? '';
     if (hasDayFile(date, text)) files[journalRelPath(date)] = text;
   }
   for (const [path, text] of notebookFiles(state.notebooks)) files[path] = text;
@@ -280,9 +282,9 @@ export function diffFiles(
     writes[SIDECAR_NAME] = sidecarText(next.keywords, next.filed);
   }
 
-  const before = previous.journals;
-  const after = next.journals;
-  if (before !== after) {
+  if (previous.journals !== next.journals) {
+    const before = textMapRecord(previous.journals);
+    const after = textMapRecord(next.journals);
     // Keys and single lookups rather than entries: on maps of thousands of days the entry pairs
     // cost more than the comparison. A missing day reads as undefined or as a member of the
     // object prototype, never as a string, so it never equals a text.

@@ -3,10 +3,19 @@
  * the desktop window, the browser's local storage otherwise.
  */
 import * as exchange from './exchange';
-import { hostCommands, isDesktop, type HostCommands, type RecoveryCommands } from './hostCommands';
+import {
+  hostCommands,
+  isDesktop,
+  onFolderChanged,
+  type HostCommands,
+  type QuestionCommands,
+  type RecoveryCommands,
+  type SharedFolderCommands,
+} from './hostCommands';
 import * as lifecycle from './lifecycle';
 import { browserPageFiles } from './pageFiles';
 import * as recovery from './recovery';
+import { followJournalFolder } from './sharedFolder';
 import { createJournalStore, type StateStorage } from './store';
 
 /** The page's local storage, or null when the page has none or may not use it. */
@@ -19,10 +28,14 @@ function pageStorage(): StateStorage | null {
   }
 }
 
-const host: (HostCommands & RecoveryCommands) | null = isDesktop() ? hostCommands : null;
+const host: (HostCommands & SharedFolderCommands & RecoveryCommands & QuestionCommands) | null =
+  isDesktop() ? hostCommands : null;
 
 /** The page's one journal store. */
 export const journalStore = createJournalStore({ host, storage: pageStorage() });
+
+// The journal folder is watched for other programs' changes once it is known.
+if (host !== null) followJournalFolder(journalStore, host, onFolderChanged);
 
 const context = { store: journalStore, host, page: browserPageFiles };
 
@@ -48,6 +61,8 @@ export interface JournalOperations {
   readonly importMarkdownFile: () => Promise<void>;
   /** Sends the journal to its folder again after a failure. */
   readonly retrySave: () => Promise<void>;
+  /** Hides the notice about conflict copies. */
+  readonly dismissFolderNotice: () => void;
 }
 
 /** The bound operations; each keeps its identity for the life of the page. */
@@ -62,6 +77,7 @@ export const journalOperations: JournalOperations = Object.freeze({
   exportMarkdown: () => exchange.exportMarkdown(context),
   importMarkdownFile: () => exchange.importMarkdownFile(context),
   retrySave: () => lifecycle.retrySave(context),
+  dismissFolderNotice: () => journalStore.dismissFolderNotice(),
 });
 
 /**

@@ -19,6 +19,7 @@ import {
 } from './lifecycle';
 import { createJournalStore, WRITE_DELAY_MS, WRITE_FAILED_MESSAGE } from './store';
 import { createFakeHost, HOST_FAILURE, type FakeHost } from './testing/fakeHost';
+import { makeFiledKey } from '../model/clips';
 
 const HOME = '/home/user/Dovrel';
 const OTHER = '/media/stick/Journal';
@@ -28,7 +29,7 @@ const SAMPLE: JournalState = {
   journals: { '2024-05-01': 'first day\n', '2024-05-02': '/idea buy a lamp\n\n' },
   keywords: ['idea'],
   notebooks: { idea: '2024-05-02 — buy a lamp\n' },
-  filed: ['2024-05-02\nidea\nbuy a lamp'],
+  filed: [makeFiledKey('2024-05-02', 'idea', 'buy a lamp')],
 };
 
 function filesOf(state: JournalState): Record<string, string> {
@@ -174,14 +175,48 @@ describe('start-up load', () => {
     await loadJournalFolder(again);
     expect(again.store.getUi().persistError).toBeNull();
 
+    host.calls.length = 0;
     await typeAndWait(ctx);
-    // No keyword was ever registered, so no sidecar is written …
-    expect(host.filesOf(HOME)).toEqual({ 'journals/2024-07-01.md': 'typed later\n' });
+    // No keyword was ever registered, yet the first write brings the sidecar, last …
+    expect(host.calls.map((call) => Object.keys(call.args.files as object))).toEqual([
+      ['journals/2024-07-01.md'],
+      [SIDECAR_NAME],
+    ]);
+    expect(Object.keys(host.filesOf(HOME) ?? {}).sort()).toEqual([
+      SIDECAR_NAME,
+      'journals/2024-07-01.md',
+    ]);
 
-    // … and the next start says so.
+    // … so the next start has nothing to warn about.
     const next = context(host);
     await loadJournalFolder(next);
-    expect(next.store.getUi().persistError).toBe(MISSING_SIDECAR_MESSAGE);
+    expect(next.store.getUi().persistError).toBeNull();
+    expect(next.store.getState().journals).toEqual({ '2024-07-01': 'typed later\n' });
+  });
+
+  it('a folder with days but no sidecar gets one with the first write, and then loads quietly', async () => {
+    const host = createFakeHost();
+    host.settings = { dataDir: HOME };
+    host.addFolder(HOME, { 'journals/2024-05-01.md': 'first day\n' });
+    const ctx = context(host);
+    await loadJournalFolder(ctx);
+    expect(ctx.store.getUi().persistError).toBe(MISSING_SIDECAR_MESSAGE);
+
+    // A flush with nothing changed writes nothing, the sidecar included.
+    await ctx.store.flushPersist();
+    expect(host.filesOf(HOME)).toEqual({ 'journals/2024-05-01.md': 'first day\n' });
+
+    await typeAndWait(ctx);
+    expect(host.filesOf(HOME)?.[SIDECAR_NAME]).toContain('"keywords": []');
+    ctx.store.saveJournal('2024-07-02', 'more\n');
+    host.calls.length = 0;
+    await vi.advanceTimersByTimeAsync(WRITE_DELAY_MS);
+    // Once it is there it is written only when it changes, as always.
+    expect(host.commandNames()).toEqual(['write_files']);
+
+    const next = context(host);
+    await loadJournalFolder(next);
+    expect(next.store.getUi().persistError).toBeNull();
   });
 
   it('reports a failure to remember the default folder instead of the sidecar message', async () => {
@@ -363,6 +398,8 @@ describe('changeFolder', () => {
     journal: JournalState;
     /** The picked folder's files afterwards, when it exists. */
     pickedFiles?: Record<string, string>;
+    /** What the status line says afterwards. */
+    notice?: string;
   }>([
     {
       name: 'the current folder spelled differently changes nothing',
@@ -381,6 +418,7 @@ describe('changeFolder', () => {
       message: MISSING_SIDECAR_MESSAGE,
       journal: { ...emptyState(), notebooks: { idea: 'from the stick\n' } },
       pickedFiles: NOTEBOOK_ONLY,
+      notice: 'Loaded the journal from “Journal”.',
     },
     {
       name: 'an empty folder receives every file of the journal',
@@ -391,6 +429,7 @@ describe('changeFolder', () => {
       message: null,
       journal: SAMPLE,
       pickedFiles: filesOf(SAMPLE),
+      notice: 'Copied this journal to “Journal”.',
     },
     {
       name: 'a folder of unrelated files receives the journal beside them',
@@ -401,6 +440,7 @@ describe('changeFolder', () => {
       message: null,
       journal: SAMPLE,
       pickedFiles: { 'notes.txt': 'mine', 'journals/notes.md': 'also mine', ...filesOf(SAMPLE) },
+      notice: 'Copied this journal to “Journal”.',
     },
     {
       name: 'a cancelled picker changes nothing and keeps the message',
@@ -462,6 +502,7 @@ describe('changeFolder', () => {
 
     await changeFolder(ctx);
     expect(store.getUi()).toMatchObject({ dataDir: row.dataDir, persistError: row.message });
+    expect(store.getUi().notice?.text ?? null).toBe(row.notice ?? null);
     expect(host.settings.dataDir).toBe(row.remembered);
     expect(store.getState()).toEqual(row.journal);
     expect(host.filesOf(OTHER)).toEqual(row.pickedFiles);

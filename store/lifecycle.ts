@@ -6,6 +6,7 @@
  * through the store's one message slot. Without the host all of this does nothing.
  */
 import { emptyState } from '../model/state';
+import { baseName } from './baseName';
 import { failureMessage } from './failureMessage';
 import {
   filesToState,
@@ -17,6 +18,7 @@ import {
 } from './folder';
 import type { HostCommands, HostTree } from './hostCommands';
 import type { JournalStore } from './store';
+import { markStartup } from './startupMark';
 
 /** The store and the host (null without it) that the folder operations work with. */
 export interface FolderContext {
@@ -35,6 +37,16 @@ export const CHANGE_FOLDER_FAILED_MESSAGE = 'Could not change the journal folder
 /** Shown when an unread folder turns out to hold a journal while unsaved changes wait. */
 export const UNSAVED_CHANGES_MESSAGE =
   'The journal folder holds a journal that was not loaded, and your changes are not saved yet. Use Change folder and pick an empty folder to save them.';
+
+/** Said after Change folder loaded the journal a picked folder holds. */
+export function loadedFromNotice(folder: string): string {
+  return `Loaded the journal from “${baseName(folder)}”.`;
+}
+
+/** Said after Change folder copied this journal into a picked folder without one. */
+export function copiedToNotice(folder: string): string {
+  return `Copied this journal to “${baseName(folder)}”.`;
+}
 
 /** What Change folder does with a picked folder. */
 export type FolderSwitch = 'same' | 'load' | 'write';
@@ -85,13 +97,19 @@ export async function loadJournalFolder({ store, host }: FolderContext): Promise
     holdUnreadFolder(store, folder, failureMessage(failure, FOLDER_UNREADABLE_MESSAGE));
     return;
   }
+  markStartup('tree-received');
   if (tree.missing && remembered !== null) {
     holdUnreadFolder(store, folder, FOLDER_UNREADABLE_MESSAGE);
     return;
   }
 
   const loaded = filesToState(tree.files);
-  store.hydrate(loaded.state);
+  markStartup('state-built');
+  store.hydrate(loaded.state, {
+    sidecarMissing: loaded.sidecar === 'missing',
+    versions: tree.versions,
+  });
+  markStartup('hydrated');
   if (remembered === null) {
     // The default folder is made now, before it is remembered: a remembered folder that is
     // missing at the next start reads as lost, which a user who only opened the program and
@@ -188,9 +206,13 @@ async function switchFolder(store: JournalStore, host: HostCommands): Promise<vo
         await host.saveSettings(picked);
         store.setDataDir(picked);
         store.releaseWrites();
-        store.hydrate(loaded.state);
+        store.hydrate(loaded.state, {
+          sidecarMissing: loaded.sidecar === 'missing',
+          versions: tree.versions,
+        });
         store.resumeDesktopPersist();
         store.setPersistError(sidecarMessage(loaded.sidecar, tree.files));
+        store.announce(loadedFromNotice(picked));
         return;
       }
       case 'write': {
@@ -201,6 +223,7 @@ async function switchFolder(store: JournalStore, host: HostCommands): Promise<vo
           store.releaseWrites();
           await host.saveSettings(picked);
           store.setPersistError(null);
+          store.announce(copiedToNotice(picked));
         } else if (previous !== null) {
           store.setDataDir(previous);
         }
@@ -256,6 +279,9 @@ function recoverHeldFolder(store: JournalStore, tree: HostTree): void {
   }
   const loaded = filesToState(tree.files);
   store.releaseWrites();
-  store.hydrate(loaded.state);
+  store.hydrate(loaded.state, {
+    sidecarMissing: loaded.sidecar === 'missing',
+    versions: tree.versions,
+  });
   store.setPersistError(sidecarMessage(loaded.sidecar, tree.files));
 }

@@ -78,7 +78,7 @@ describe('journalToMarkdown', () => {
         keywords: ['idea'],
         journals: { '2024-05-02': '/idea lamp\n' },
         notebooks: { idea: '2024-05-02 — lamp\n' },
-        filed: ['2024-05-02\nidea\nlamp'],
+        filed: [makeFiledKey('2024-05-02', 'idea', 'lamp')],
       }),
       document: lines(
         '# Dovrel',

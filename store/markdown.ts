@@ -4,7 +4,7 @@
  * reads well as plain Markdown and parses again. Import rebuilds the record of filed clips from
  * the days, taking every closed clip as filed.
  */
-import { closedClips, makeFiledKey } from '../model/clips';
+import { closedClips, makeFiledKey, type FiledKey } from '../model/clips';
 import {
   isBlank,
   isValidDateKey,
@@ -13,7 +13,7 @@ import {
   trimText,
   type JournalState,
 } from '../model/state';
-import { textMapFromEntries } from '../model/textMap';
+import { memberEntries, textMapFromEntries } from '../model/textMap';
 import { normalizeNewlines } from './folder';
 
 /** The title line of an export, searched for anywhere in a document (one per line). */
@@ -55,12 +55,12 @@ export function journalToMarkdown(state: JournalState): string {
     for (const slug of state.keywords) lines.push(`- /${slug}`);
     lines.push('');
   }
-  const notebooks = Object.entries(state.notebooks).sort(([a], [b]) => byCharacters(a, b));
+  const notebooks = memberEntries(state.notebooks).sort(([a], [b]) => byCharacters(a, b));
   if (notebooks.length > 0) {
     lines.push('## Notebooks', '');
     for (const [slug, text] of notebooks) lines.push(`### /${slug}`, '', text, '');
   }
-  const days = Object.entries(state.journals).sort(([a], [b]) => dayOrder.compare(b, a));
+  const days = memberEntries(state.journals).sort(([a], [b]) => dayOrder.compare(b, a));
   if (days.length > 0) {
     lines.push('## Journal', '');
     for (const [date, text] of days) lines.push(`### ${date}`, '', text, '');
@@ -191,8 +191,8 @@ export function markdownToState(text: string): JournalState | null {
     notebooks: textMapFromEntries(notebooks),
     filed: [],
   };
-  const filed: string[] = [];
-  for (const [date, dayText] of Object.entries(state.journals)) {
+  const filed: FiledKey[] = [];
+  for (const [date, dayText] of memberEntries(state.journals)) {
     for (const clip of closedClips(dayText, state.keywords)) {
       filed.push(makeFiledKey(date, clip.slug, clip.text));
     }

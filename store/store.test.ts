@@ -1,8 +1,10 @@
 import { afterEach, beforeEach, describe, expect, it, test, vi } from 'vitest';
-import { emptyState, stateToJson, type JournalState } from '../model/state';
+import { emptyState, parseState, stateToJson, type JournalState } from '../model/state';
 import { SIDECAR_NAME, stateToFiles } from './folder';
 import {
   createJournalStore,
+  DAMAGED_ENTRY_NOT_KEPT_MESSAGE,
+  damagedEntryKeptMessage,
   LEGACY_STORAGE_KEY,
   STORAGE_KEY,
   WRITE_DELAY_MS,
@@ -11,6 +13,7 @@ import {
   type StateStorage,
 } from './store';
 import { createFakeHost, HOST_FAILURE, type FakeHost } from './testing/fakeHost';
+import { makeFiledKey } from '../model/clips';
 
 const DIR = '/home/user/Dovrel';
 
@@ -23,7 +26,7 @@ const SAMPLE = journal({
   journals: { '2024-05-01': 'first day\n', '2024-05-02': '/idea buy a lamp\n\n' },
   keywords: ['idea'],
   notebooks: { idea: '2024-05-02 — buy a lamp\n' },
-  filed: ['2024-05-02\nidea\nbuy a lamp'],
+  filed: [makeFiledKey('2024-05-02', 'idea', 'buy a lamp')],
 });
 
 /** A desktop store over a fake host whose folder already holds `state` (else it is empty). */
@@ -32,7 +35,7 @@ function desktopStore(state?: JournalState): { store: JournalStore; host: FakeHo
   host.addFolder(DIR, state === undefined ? {} : { ...stateToFiles(state) });
   const store = createJournalStore({ host, storage: null });
   store.setDataDir(DIR);
-  store.hydrate(state ?? emptyState());
+  store.hydrate(state ?? emptyState(), { versions: host.versionsOf(DIR) });
   return { store, host };
 }
 
@@ -64,7 +67,7 @@ describe('write-behind', () => {
     await vi.advanceTimersByTimeAsync(WRITE_DELAY_MS - 100 - 1);
     expect(host.calls).toEqual([]);
     await vi.advanceTimersByTimeAsync(1);
-    expect(host.calls).toEqual([
+    expect(host.plainCalls()).toEqual([
       { command: 'write_files', args: { root: DIR, files: { 'journals/2024-05-01.md': 'abc' } } },
     ]);
   });
@@ -133,7 +136,7 @@ describe('write-behind', () => {
     const { store, host } = desktopStore(SAMPLE);
     change(store);
     await vi.advanceTimersByTimeAsync(WRITE_DELAY_MS);
-    expect(host.calls).toEqual(calls);
+    expect(host.plainCalls()).toEqual(calls);
   });
 
   it('runs one attempt at a time, and a change made meanwhile goes into the next one', async () => {
@@ -220,7 +223,7 @@ describe('a journal folder that is gone while the program runs', () => {
     const calls = host.calls.length;
     store.saveJournal('2024-05-01', 'first day, edited\n');
     expect(await store.flushPersist()).toBe(true);
-    expect(host.calls.slice(calls)).toEqual([
+    expect(host.plainCalls().slice(calls)).toEqual([
       {
         command: 'write_files',
         args: { root: DIR, files: { 'journals/2024-05-01.md': 'first day, edited\n' } },
@@ -235,6 +238,76 @@ describe('a journal folder that is gone while the program runs', () => {
     expect(await store.flushPersist()).toBe(true);
     expect(host.commandNames()).toEqual(['write_files', 'write_files']);
     expect(host.filesOf(DIR)).toEqual({ ...stateToFiles(SAMPLE) });
+  });
+});
+
+describe('a journal folder without a sidecar', () => {
+  const NO_SIDECAR = journal({ journals: { '2024-05-01': 'first day\n' } });
+  const EMPTY_SIDECAR = stateToFiles(emptyState())[SIDECAR_NAME];
+
+  function storeWithoutSidecar(): { store: JournalStore; host: FakeHost } {
+    const host = createFakeHost();
+    host.addFolder(DIR, { 'journals/2024-05-01.md': 'first day\n' });
+    const store = createJournalStore({ host, storage: null });
+    store.setDataDir(DIR);
+    store.hydrate(NO_SIDECAR, { sidecarMissing: true, versions: host.versionsOf(DIR) });
+    return { store, host };
+  }
+
+  test.each<[string, (store: JournalStore) => void, unknown[]]>([
+    [
+      'a changed day',
+      (store) => store.saveJournal('2024-05-01', 'edited\n'),
+      [{ 'journals/2024-05-01.md': 'edited\n' }, { [SIDECAR_NAME]: EMPTY_SIDECAR }],
+    ],
+    [
+      'a removed day',
+      (store) => store.saveJournal('2024-05-01', ''),
+      [{ [SIDECAR_NAME]: EMPTY_SIDECAR }, ['journals/2024-05-01.md']],
+    ],
+  ])(
+    'receives the sidecar with %s, after the days and before removals',
+    async (_name, change, args) => {
+      const { store, host } = storeWithoutSidecar();
+      change(store);
+      expect(await store.flushPersist()).toBe(true);
+      expect(host.calls.map((call) => call.args.files ?? call.args.paths)).toEqual(args);
+      // Once it is there it goes only when it changes.
+      store.saveJournal('2024-05-02', 'next\n');
+      const calls = host.calls.length;
+      expect(await store.flushPersist()).toBe(true);
+      expect(host.calls.slice(calls).map((call) => call.args.files)).toEqual([
+        { 'journals/2024-05-02.md': 'next\n' },
+      ]);
+    },
+  );
+
+  it('is not written by a flush that has nothing else to write', async () => {
+    const { store, host } = storeWithoutSidecar();
+    expect(store.hasUnsavedChanges()).toBe(false);
+    expect(await store.flushPersist()).toBe(true);
+    expect(host.calls).toEqual([]);
+  });
+
+  it('tries the sidecar again when its write failed', async () => {
+    const { store, host } = storeWithoutSidecar();
+    store.saveJournal('2024-05-01', 'edited\n');
+    host.failNext('writeFiles');
+    expect(await store.flushPersist()).toBe(false);
+    store.saveJournal('2024-05-01', 'edited again\n');
+    expect(await store.flushPersist()).toBe(true);
+    expect(host.filesOf(DIR)).toEqual({
+      'journals/2024-05-01.md': 'edited again\n',
+      [SIDECAR_NAME]: EMPTY_SIDECAR,
+    });
+  });
+
+  it('is forgotten when another journal is hydrated', async () => {
+    const { store, host } = storeWithoutSidecar();
+    store.hydrate(NO_SIDECAR, { versions: host.versionsOf(DIR) });
+    store.saveJournal('2024-05-01', 'edited\n');
+    expect(await store.flushPersist()).toBe(true);
+    expect(host.commandNames()).toEqual(['write_files']);
   });
 });
 
@@ -453,7 +526,7 @@ describe('operations and notification', () => {
     expect(store.getState().keywords).toEqual(['idea']);
     await vi.advanceTimersByTimeAsync(WRITE_DELAY_MS);
     expect(host.filesOf(DIR)).toMatchObject({ 'journals/2024-06-01.md': 'new\n' });
-    expect(host.calls.at(-1)).toEqual({
+    expect(host.plainCalls().at(-1)).toEqual({
       command: 'remove_files',
       args: {
         root: DIR,
@@ -579,5 +652,64 @@ describe('local storage mode', () => {
     store.saveJournal('2024-05-01', 'one');
     await store.flushPersist();
     expect(storage.items.size).toBe(0);
+  });
+
+  describe('a damaged entry', () => {
+    const DAMAGED = '{"version":2,"journals":{"2024-05-01":"half a wr';
+    const NOW = new Date('2026-12-16T18:20:05.250Z');
+    const KEPT = 'dovrel.v2.damaged-2026-12-16T18:20:05';
+
+    beforeEach(() => {
+      vi.setSystemTime(NOW);
+    });
+
+    test.each([
+      ['text that is not JSON', DAMAGED],
+      ['JSON that is no journal', '[1,2,3]'],
+      ['a journal of an unknown version', '{"version":3,"journals":{}}'],
+    ])('%s is kept under a key of its own before anything replaces it', (_name, text) => {
+      const storage = memoryStorage({ [STORAGE_KEY]: text });
+      const store = createJournalStore({ host: null, storage });
+      expect(storage.items.get(KEPT)).toBe(text);
+      expect(store.getUi().notice).toEqual({
+        id: 1,
+        text: damagedEntryKeptMessage(KEPT),
+        lasting: true,
+      });
+      store.saveJournal('2024-05-01', 'new words');
+      expect(storage.items.get(KEPT)).toBe(text);
+      expect(parseState(storage.items.get(STORAGE_KEY)).journals).toEqual({
+        '2024-05-01': 'new words',
+      });
+
+      // The next start finds a readable journal and says nothing.
+      expect(createJournalStore({ host: null, storage }).getUi().notice).toBeNull();
+    });
+
+    it('never overwrites an earlier copy kept in the same second', () => {
+      const storage = memoryStorage({ [STORAGE_KEY]: DAMAGED, [KEPT]: 'older copy' });
+      createJournalStore({ host: null, storage });
+      expect(storage.items.get(KEPT)).toBe('older copy');
+      expect(storage.items.get(`${KEPT}-2`)).toBe(DAMAGED);
+    });
+
+    it('is left alone, and nothing is saved over it, when no copy can be kept', () => {
+      const storage = memoryStorage({ [STORAGE_KEY]: DAMAGED });
+      const setItem = vi.spyOn(storage, 'setItem').mockImplementation(() => {
+        throw new Error('quota');
+      });
+      const store = createJournalStore({ host: null, storage });
+      expect(store.getUi().notice?.text).toBe(DAMAGED_ENTRY_NOT_KEPT_MESSAGE);
+      setItem.mockRestore();
+      store.saveJournal('2024-05-01', 'new words');
+      expect([...storage.items]).toEqual([[STORAGE_KEY, DAMAGED]]);
+    });
+
+    it('is not touched with the host present, which never reads local storage for the journal', () => {
+      const storage = memoryStorage({ [STORAGE_KEY]: DAMAGED });
+      const store = createJournalStore({ host: createFakeHost(), storage });
+      expect([...storage.items]).toEqual([[STORAGE_KEY, DAMAGED]]);
+      expect(store.getUi().notice).toBeNull();
+    });
   });
 });

@@ -3,11 +3,12 @@
  * subscribe to it; every change goes through one of its operations, which applies a model
  * function and publishes the result.
  *
- * With the host present the store writes behind to the journal folder: 300 ms after the last
- * change it compares the state with what the folder is known to hold and sends only the
- * differences, one write attempt at a time, the day and notebook files first, then the sidecar,
- * then the removals, so the files a sidecar refers to are always on disk before it. Without the
- * host it keeps the whole state in local storage instead.
+ * With the host present the store writes behind to the journal folder; three parts share that
+ * work. The state holder keeps the values views see. The write gate (`writeGate.ts`) is the one
+ * place that says whether a write may happen now (open, paused for a folder switch, or held back
+ * from a folder) and starts one 300 ms after the last change; its generation abandons writes in
+ * flight. The folder writer (`folderWriter.ts`) sends what differs from what the folder holds.
+ * Without the host the store keeps the whole state in local storage instead.
  */
 import {
   applyAllOpenClipFiling,
@@ -16,6 +17,7 @@ import {
 } from '../model/filing';
 import { addKeyword, renameKeyword } from '../model/keywords';
 import { wellFormedText } from '../model/wellFormedText';
+import { memberText } from '../model/textMap';
 import {
   emptyState,
   normalizeState,
@@ -24,9 +26,16 @@ import {
   writeNotebook,
   type JournalState,
 } from '../model/state';
-import { failureMessage } from './failureMessage';
-import { diffFiles, samePath, SIDECAR_NAME, type FolderFiles } from './folder';
-import type { HostCommands, WriteAnswer } from './hostCommands';
+import { keepUnderNewKey } from './storageCopy';
+import { createFolderWriter, type StoreHost } from './folderWriter';
+import type { HostVersions } from './hostCommands';
+import { createKnownVersions } from './knownVersions';
+import { createStateHolder, type JournalUi, type Notice } from './stateHolder';
+import { createWriteGate, type HoldReason, type WriteGateState } from './writeGate';
+
+export { conflictCopiesMessage, WRITE_FAILED_MESSAGE, type StoreHost } from './folderWriter';
+export type { JournalUi, Notice } from './stateHolder';
+export { WRITE_DELAY_MS, type HoldReason, type WriteGateState } from './writeGate';
 
 /** Local storage key of the whole state when the page runs without the host. */
 export const STORAGE_KEY = 'dovrel.v2';
@@ -34,26 +43,27 @@ export const STORAGE_KEY = 'dovrel.v2';
 /** Local storage key of the older version-1 form: read at start, never written. */
 export const LEGACY_STORAGE_KEY = 'dovrel.v1';
 
-/** Quiet time between the last change and the write, in milliseconds. */
-export const WRITE_DELAY_MS = 300;
-
-/** Shown when a write fails with a failure that carries no message of its own. */
-export const WRITE_FAILED_MESSAGE = 'Could not save the journal folder.';
-
 /** The part of the page's local storage the store uses. */
 export type StateStorage = Pick<Storage, 'getItem' | 'setItem'>;
 
-/** What views read: one record per notification, the same record until the next one. */
-export interface JournalUi {
-  readonly state: JournalState;
-  readonly persistError: string | null;
-  readonly dataDir: string | null;
+/** Said once when the journal kept in local storage could not be read and was kept aside. */
+export function damagedEntryKeptMessage(key: string): string {
+  return `The journal saved in this browser could not be read. Its text was kept under “${key}” in this browser’s local storage, and a new journal was started.`;
 }
+
+/** Said when an unreadable journal entry could not be kept aside, so nothing may replace it. */
+export const DAMAGED_ENTRY_NOT_KEPT_MESSAGE =
+  'The journal saved in this browser could not be read, and no copy of it could be kept, so it was left as it is. Nothing you write here is saved in this browser.';
+
+/** Prefix of the key a damaged journal entry of local storage is kept under. */
+export const DAMAGED_STORAGE_PREFIX = `${STORAGE_KEY}.damaged-`;
 
 /** How the store is made: the host's commands (null without the host) and the local storage. */
 export interface JournalStoreOptions {
-  readonly host: HostCommands | null;
+  readonly host: StoreHost | null;
   readonly storage: StateStorage | null;
+  /** The clock conflict copies are named by; the real one when not given. */
+  readonly now?: () => Date;
 }
 
 /** The journal store's operations. */
@@ -82,12 +92,26 @@ export interface JournalStore {
   /** Replaces the whole journal, which is then written like any change. */
   readonly replaceState: (state: JournalState) => void;
 
-  /** Takes a state that the folder already holds, abandoning every pending write. */
-  readonly hydrate: (state: JournalState) => void;
+  /**
+   * Takes a state that the folder already holds, abandoning every pending write. `sidecarMissing`
+   * says the folder has no sidecar: the next write into it then brings one, so a folder this
+   * program has written always holds it. `versions` are the versions of the folder's files as
+   * read, which later writes expect to find.
+   */
+  readonly hydrate: (state: JournalState, options?: HydrateOptions) => void;
+  /**
+   * Brings in files of the journal folder that changed outside: read them, take what was changed
+   * only there, keep both where the page changed them too. Runs in turn with the writes.
+   */
+  readonly receiveOutsideChanges: (folder: string, paths: readonly string[]) => Promise<void>;
+  /** Hides the folder notice. */
+  readonly dismissFolderNotice: () => void;
   /** Sets the journal folder. */
   readonly setDataDir: (path: string | null) => void;
   /** Sets the one message of the persistence subsystem. */
   readonly setPersistError: (message: string | null) => void;
+  /** Tells the user what an operation did (see `Notice`). */
+  readonly announce: (text: string, options?: { readonly lasting?: boolean }) => void;
   /** Abandons every write that is in flight or pending. */
   readonly discardPendingWrites: () => void;
   /** Holds automatic writes back (during a folder switch). */
@@ -102,13 +126,15 @@ export interface JournalStore {
   readonly flushPersist: (force?: boolean) => Promise<boolean>;
 
   /**
-   * Keeps every write out of the folder, which the start-up load could not read: files there
-   * that were not read must not be replaced by what is typed meanwhile. Changes stay in memory
-   * until `releaseWrites`.
+   * Keeps every write out of the folder: the start-up load could not read it ('unread'), so files
+   * there that were not read must not be replaced by what is typed meanwhile, or another copy of
+   * the program holds it ('in use'). Changes stay in memory until `releaseWrites`.
    */
-  readonly holdWrites: (folder: string) => void;
+  readonly holdWrites: (folder: string, reason?: HoldReason) => void;
   /** Ends `holdWrites`; nothing is written until the next change or flush. */
   readonly releaseWrites: () => void;
+  /** Whether a write may happen now, and if not, why (see `WriteGateState`). */
+  readonly writeGate: () => WriteGateState;
   /** Whether automatic writes are paused (a folder switch is under way). */
   readonly isPersistPaused: () => boolean;
   /** Whether writes are held back for the current journal folder. */
@@ -117,9 +143,32 @@ export interface JournalStore {
   readonly hasUnsavedChanges: () => boolean;
 }
 
+/** What `hydrate` is told about the folder besides its journal. */
+export interface HydrateOptions {
+  readonly sidecarMissing?: boolean;
+  readonly versions?: HostVersions;
+}
+
 interface LoadedState {
   readonly state: JournalState;
   readonly migrated: boolean;
+  /** The stored text under `STORAGE_KEY` when it holds no journal that can be read. */
+  readonly damaged: string | null;
+}
+
+/**
+ * Whether a stored text holds a journal: JSON of a journal object of version 2 or 1. Anything
+ * else would read as the empty journal, and the first save would write over it for good.
+ */
+function isReadableJournal(text: string): boolean {
+  try {
+    const value: unknown = JSON.parse(text);
+    if (typeof value !== 'object' || value === null || Array.isArray(value)) return false;
+    const version = (value as { version?: unknown }).version;
+    return version === 2 || version === 1;
+  } catch {
+    return false;
+  }
 }
 
 /**
@@ -128,35 +177,22 @@ interface LoadedState {
  * no storage, so it is never written over either.
  */
 function loadFromStorage(storage: StateStorage | null): LoadedState & { usable: boolean } {
-  const empty = { state: emptyState(), migrated: false };
+  const empty = { state: emptyState(), migrated: false, damaged: null };
   if (storage === null) return { ...empty, usable: false };
   try {
     const current = storage.getItem(STORAGE_KEY);
     if (current !== null && current !== '') {
-      return { state: parseState(current), migrated: false, usable: true };
+      const damaged = isReadableJournal(current) ? null : current;
+      return { state: parseState(current), migrated: false, damaged, usable: true };
     }
     const legacy = storage.getItem(LEGACY_STORAGE_KEY);
     if (legacy !== null && legacy !== '') {
-      return { state: parseState(legacy), migrated: true, usable: true };
+      return { state: parseState(legacy), migrated: true, damaged: null, usable: true };
     }
     return { ...empty, usable: true };
   } catch {
     return { ...empty, usable: false };
   }
-}
-
-/**
- * A fresh record of the same journal. The model never changes a value in place, so the maps and
- * lists can be shared: a later change of the working state makes new ones and never reaches the
- * copy. The new record lets views tell by identity that a publish happened.
- */
-function copyState(state: JournalState): JournalState {
-  return { ...state };
-}
-
-/** Whether a `write_files` answer says the folder had to be made. */
-function madeFolder(answer: WriteAnswer): boolean {
-  return answer !== null && typeof answer === 'object' && answer.createdRoot === true;
 }
 
 /**
@@ -166,267 +202,162 @@ function madeFolder(answer: WriteAnswer): boolean {
 export function createJournalStore(options: JournalStoreOptions): JournalStore {
   const { host } = options;
   const loaded = loadFromStorage(options.storage);
-  const storage = loaded.usable ? options.storage : null;
-
-  let workingState = loaded.state;
-  let publishedState = copyState(workingState);
-  let writtenBaseline = copyState(workingState);
-  let persistError: string | null = null;
-  let dataDir: string | null = null;
-  let writeTimer: ReturnType<typeof setTimeout> | null = null;
-  let writeGeneration = 0;
-  let writeChain: Promise<void> = Promise.resolve();
-  let lastWriteFailed = false;
-  let forceSidecar = false;
-  let persistPaused = false;
-  let heldFolder: string | null = null;
-  // False once `markUnflushed` forgot what the folder holds, until a write sent everything.
-  let baselineKnown = true;
-  const subscribers = new Set<() => void>();
-  let uiSnapshot: JournalUi = { state: publishedState, persistError, dataDir };
-
-  function notify(): void {
-    uiSnapshot = { state: publishedState, persistError, dataDir };
-    for (const listener of [...subscribers]) listener();
+  let storage = loaded.usable ? options.storage : null;
+  let startNotice: Notice | null = null;
+  if (host === null && storage !== null && loaded.damaged !== null) {
+    const kept = keepUnderNewKey(storage, DAMAGED_STORAGE_PREFIX, loaded.damaged, new Date());
+    // Without a copy the entry must stay as it is: this page then saves nothing there.
+    if (kept === null) storage = null;
+    const text = kept === null ? DAMAGED_ENTRY_NOT_KEPT_MESSAGE : damagedEntryKeptMessage(kept);
+    startNotice = { id: 1, text, lasting: true };
   }
 
+  const holder = createStateHolder(loaded.state, startNotice);
+  const versions = createKnownVersions();
+  const gate = createWriteGate(
+    () => holder.dataDir,
+    () => void writer.queueAttempt(),
+  );
+  const writer = createFolderWriter({
+    host,
+    holder,
+    gate,
+    versions,
+    publish,
+    now: options.now ?? (() => new Date()),
+  });
   function saveToStorage(): void {
     if (storage === null) return;
     try {
-      storage.setItem(STORAGE_KEY, stateToJson(workingState));
+      storage.setItem(STORAGE_KEY, stateToJson(holder.working));
     } catch {
       // Storage full or refused: the state stays in memory, and no message is shown.
     }
   }
 
-  function isHeld(folder: string | null): boolean {
-    return heldFolder !== null && folder !== null && samePath(folder, heldFolder);
-  }
-
-  function cancelWriteTimer(): void {
-    if (writeTimer !== null) {
-      clearTimeout(writeTimer);
-      writeTimer = null;
-    }
-  }
-
-  function startWriteTimer(): void {
-    cancelWriteTimer();
-    writeTimer = setTimeout(() => {
-      writeTimer = null;
-      void queueWriteAttempt();
-    }, WRITE_DELAY_MS);
-  }
-
+  /** Shows the working journal; with the host it is written when the gate allows. */
   function publish(): void {
-    publishedState = copyState(workingState);
-    if (host !== null) {
-      if (!persistPaused && !isHeld(dataDir)) startWriteTimer();
-    } else {
-      saveToStorage();
-    }
-    notify();
-  }
-
-  function queueWriteAttempt(): Promise<void> {
-    if (host === null) return Promise.resolve();
-    const attempt = writeChain.then(() => writeAttempt(host));
-    // An attempt never rejects, but the chain must survive even if one did.
-    writeChain = attempt.catch(() => undefined);
-    return writeChain;
-  }
-
-  async function writeAttempt(hostCommands: HostCommands): Promise<void> {
-    if (dataDir === null || isHeld(dataDir)) return;
-    const generation = writeGeneration;
-    const dir = dataDir;
-    // States are immutable values, so holding them is as good as copying them.
-    const base = writtenBaseline;
-    const next = workingState;
-    let sent = false;
-    try {
-      const { writes, removes } = diffFiles(base, next, { alwaysSidecar: forceSidecar });
-      const files: Record<string, string> = { ...writes };
-      const sidecar = Object.hasOwn(files, SIDECAR_NAME) ? files[SIDECAR_NAME] : undefined;
-      delete files[SIDECAR_NAME];
-      const ordinary: FolderFiles = files;
-      const hasOrdinary = Object.keys(ordinary).length > 0;
-      if (!hasOrdinary && sidecar === undefined && removes.length === 0) return;
-
-      const sendsEverything = !baselineKnown;
-      let folderMade = false;
-      sent = true;
-      if (hasOrdinary) folderMade = madeFolder(await hostCommands.writeFiles(dir, ordinary));
-      if (writeGeneration !== generation) return;
-      if (sidecar !== undefined) {
-        const answer = await hostCommands.writeFiles(dir, { [SIDECAR_NAME]: sidecar });
-        folderMade = madeFolder(answer) || folderMade;
-      }
-      if (writeGeneration !== generation) return;
-      if (removes.length > 0) await hostCommands.removeFiles(dir, removes);
-      if (writeGeneration !== generation) return;
-
-      writtenBaseline = next;
-      forceSidecar = false;
-      lastWriteFailed = false;
-      persistError = null;
-      if (sendsEverything) baselineKnown = true;
-      if (folderMade && !sendsEverything) {
-        // The folder was gone (removed or renamed meanwhile) and now holds only this write's
-        // files: the rest of the journal goes there too, at once.
-        markUnflushed();
-        if (!persistPaused && !isHeld(dataDir)) startWriteTimer();
-      }
-    } catch (failure) {
-      // An error raised by the comparison itself counts as a failed attempt as well.
-      sent = true;
-      if (writeGeneration === generation) {
-        lastWriteFailed = true;
-        persistError = failureMessage(failure, WRITE_FAILED_MESSAGE);
-      }
-    } finally {
-      if (sent) notify();
-    }
+    holder.show();
+    if (host !== null) gate.schedule();
+    else saveToStorage();
+    holder.notify();
   }
 
   function savedOutcome(): boolean {
     // Without a folder (none could be found at start) typed words are saved nowhere.
-    if (host !== null && dataDir === null) return !hasUnsavedChanges();
-    return !lastWriteFailed && !(isHeld(dataDir) && hasUnsavedChanges());
-  }
-
-  function hasUnsavedChanges(): boolean {
-    const { writes, removes } = diffFiles(writtenBaseline, workingState, {
-      alwaysSidecar: forceSidecar,
-    });
-    return removes.length > 0 || Object.keys(writes).length > 0;
-  }
-
-  function discardPendingWrites(): void {
-    writeGeneration += 1;
-    cancelWriteTimer();
-  }
-
-  function markUnflushed(): void {
-    forceSidecar = true;
-    writtenBaseline = emptyState();
-    baselineKnown = false;
+    if (host !== null && holder.dataDir === null) return !writer.hasUnsavedChanges();
+    return !writer.lastWriteFailed() && !(gate.isHeld() && writer.hasUnsavedChanges());
   }
 
   const store: JournalStore = {
-    getState: () => publishedState,
-    getUi: () => uiSnapshot,
-    subscribe(listener) {
-      subscribers.add(listener);
-      return () => {
-        subscribers.delete(listener);
-      };
-    },
-    getDataDir: () => dataDir,
+    getState: () => holder.published(),
+    getUi: () => holder.ui(),
+    subscribe: (listener) => holder.subscribe(listener),
+    getDataDir: () => holder.dataDir,
 
     saveJournal(date, typed) {
       const text = wellFormedText(typed);
-      const previous = Object.hasOwn(workingState.journals, date)
-        ? (workingState.journals[date] ?? '')
-        : '';
-      workingState = applyJournalWithFiling(workingState, date, previous, text);
+      const previous = memberText(holder.working.journals, date) ?? '';
+      holder.working = applyJournalWithFiling(holder.working, date, previous, text);
       publish();
     },
     saveJournalCommit(date) {
-      const text = Object.hasOwn(workingState.journals, date)
-        ? (workingState.journals[date] ?? '')
-        : '';
-      const result = applyOpenClipFiling(workingState, date, text);
-      workingState = result.state;
+      const text = memberText(holder.working.journals, date) ?? '';
+      const result = applyOpenClipFiling(holder.working, date, text);
+      holder.working = result.state;
       if (result.filedNew) publish();
       return result.filedNew;
     },
     saveAllOpenClips() {
-      const result = applyAllOpenClipFiling(workingState);
-      workingState = result.state;
+      const result = applyAllOpenClipFiling(holder.working);
+      holder.working = result.state;
       if (result.filedNew) publish();
       return result.filedNew;
     },
     saveNotebook(slug, text) {
-      workingState = writeNotebook(workingState, slug, wellFormedText(text));
+      holder.working = writeNotebook(holder.working, slug, wellFormedText(text));
       publish();
     },
     saveKeyword(name) {
-      workingState = addKeyword(workingState, name);
+      holder.working = addKeyword(holder.working, name);
       publish();
     },
     saveRenamedKeyword(from, to) {
-      const renamed = renameKeyword(workingState, from, to);
-      if (renamed === workingState) return false;
-      workingState = renamed;
+      const renamed = renameKeyword(holder.working, from, to);
+      if (renamed === holder.working) return false;
+      holder.working = renamed;
       publish();
       return true;
     },
     replaceState(state) {
-      workingState = normalizeState(state);
+      holder.working = normalizeState(state);
       publish();
     },
 
-    hydrate(state) {
-      discardPendingWrites();
-      workingState = normalizeState(state);
-      publishedState = copyState(workingState);
-      writtenBaseline = copyState(workingState);
-      forceSidecar = false;
-      lastWriteFailed = false;
-      baselineKnown = true;
-      notify();
+    hydrate(state, options = {}) {
+      gate.discard();
+      versions.reset(holder.dataDir, options.versions ?? {});
+      holder.working = normalizeState(state);
+      holder.show();
+      writer.hydrate(options.sidecarMissing === true);
+      holder.notify();
     },
     setDataDir(path) {
-      dataDir = path;
-      notify();
+      holder.dataDir = path;
+      holder.notify();
+    },
+    receiveOutsideChanges: (folder, paths) => writer.queueOutsideChanges(folder, paths),
+    dismissFolderNotice() {
+      holder.folderNotice = null;
+      holder.notify();
     },
     setPersistError(message) {
-      persistError = message;
-      notify();
+      holder.persistError = message;
+      holder.notify();
     },
-    discardPendingWrites,
-    pauseDesktopPersist() {
-      persistPaused = true;
-      discardPendingWrites();
+    announce(text, { lasting = false } = {}) {
+      holder.notice = { id: (holder.notice?.id ?? 0) + 1, text, lasting };
+      holder.notify();
     },
+    discardPendingWrites: () => gate.discard(),
+    pauseDesktopPersist: () => gate.pause(),
     resumeDesktopPersist() {
-      persistPaused = false;
-      if (host !== null && dataDir !== null && !isHeld(dataDir)) startWriteTimer();
+      gate.resume();
+      if (host !== null && holder.dataDir !== null) gate.schedule();
     },
-    markUnflushed,
+    markUnflushed: () => writer.markUnflushed(),
     retryPersist() {
-      if (persistPaused || isHeld(dataDir)) return;
-      discardPendingWrites();
-      markUnflushed();
-      void queueWriteAttempt();
+      if (!gate.isOpen()) return;
+      gate.discard();
+      writer.markUnflushed();
+      void writer.queueAttempt();
     },
     async flushPersist(force = false) {
-      if (persistPaused && !force) return savedOutcome();
+      if (gate.isPaused() && !force) return savedOutcome();
       if (host === null) {
         saveToStorage();
         return savedOutcome();
       }
       do {
-        cancelWriteTimer();
-        await queueWriteAttempt();
-        // A change made while the attempt ran started a new timer: write it now instead.
-      } while (writeTimer !== null);
+        gate.cancelDelay();
+        await writer.queueAttempt();
+        // A change made while the attempt ran started the delay again: write it now instead.
+      } while (gate.isDelayRunning());
       return savedOutcome();
     },
 
-    holdWrites(folder) {
-      heldFolder = folder;
-      if (isHeld(dataDir)) cancelWriteTimer();
-    },
-    releaseWrites() {
-      heldFolder = null;
-    },
-    isPersistPaused: () => persistPaused,
-    isHoldingWrites: () => isHeld(dataDir),
-    hasUnsavedChanges,
+    holdWrites: (folder, reason = 'unread') => gate.hold(folder, reason),
+    releaseWrites: () => gate.release(),
+    writeGate: () => gate.state(),
+    isPersistPaused: () => gate.isPaused(),
+    isHoldingWrites: () => gate.isHeld(),
+    hasUnsavedChanges: () => writer.hasUnsavedChanges(),
   };
 
-  if (loaded.migrated && host === null) publish();
+  // The damaged entry is kept elsewhere now: the journal that replaces it goes in at once, so
+  // the next start finds a readable entry and says nothing again.
+  if ((loaded.migrated || (loaded.damaged !== null && storage !== null)) && host === null) {
+    publish();
+  }
   return store;
 }

@@ -1,5 +1,3 @@
-import { StrictMode } from 'react';
-import { createRoot } from 'react-dom/client';
 import './theme/index';
 import {
   announceRecoveredCopies,
@@ -8,10 +6,10 @@ import {
   loadJournalFolder,
 } from '../store/journalStore';
 import { destroyWindow, isDesktop, onCloseRequested } from '../store/hostCommands';
-import { AppShell } from './shell/AppShell';
-import { quitFlush } from './shell/quitFlush';
+import { markStartup } from '../store/startupMark';
+import { watchInputMark } from './shell/inputMark';
 import { isWindowsAgent, saveOnCloseRequest, saveWhenPageGoes } from './shell/pageLifecycle';
-import { createDesktopUpdateFlow } from './update/desktopUpdateFlow';
+import { LINUX_WEBKIT_CLASS, isLinuxWebKitAgent } from './theme/engine';
 
 /** Shown when neither the remembered nor the default journal folder could be found. */
 const NO_FOLDER_MESSAGE =
@@ -20,11 +18,16 @@ const NO_FOLDER_MESSAGE =
 /**
  * Starts the page: the journal folder is loaded first when the host is present, so the first
  * drawing already shows the journal; then the shell is drawn and the saving at hide, unload and
- * window close is set up.
+ * window close is set up. The shell's code is fetched and started while the host reads the
+ * folder, so the two waits overlap; nothing is drawn before the journal is loaded.
  */
 async function start(): Promise<void> {
   if (isWindowsAgent(navigator.userAgent)) document.documentElement.classList.add('win');
+  if (isLinuxWebKitAgent(navigator.userAgent)) {
+    document.documentElement.classList.add(LINUX_WEBKIT_CLASS);
+  }
 
+  const shell = import('./drawShell');
   const desktop = isDesktop();
   if (desktop) {
     try {
@@ -36,25 +39,23 @@ async function start(): Promise<void> {
     }
     // Words that an earlier close could not save were kept elsewhere: say where.
     await announceRecoveredCopies();
+    markStartup('journal-loaded');
   }
 
-  // The update flow exists only inside the host; it saves the journal itself before installing.
-  const updates = desktop ? createDesktopUpdateFlow(() => quitFlush(journalStore)) : undefined;
-
-  const root = document.getElementById('root');
-  if (root !== null) {
-    createRoot(root).render(
-      <StrictMode>
-        <AppShell update={updates?.views} />
-      </StrictMode>,
-    );
-  }
-  updates?.start();
+  const { drawShell } = await shell;
+  markStartup('shell-code-ready');
+  drawShell(desktop);
+  markStartup('shell-render-asked');
 
   saveWhenPageGoes(journalStore);
   // A close whose saving fails keeps a copy of the journal rather than lose the words.
   if (desktop) {
-    saveOnCloseRequest(journalStore, { onCloseRequested, destroyWindow }, keepRecoveryCopy);
+    saveOnCloseRequest(
+      journalStore,
+      { onCloseRequested, destroyWindow },
+      keepRecoveryCopy,
+      watchInputMark(window),
+    );
   }
 }
 

@@ -65,6 +65,10 @@ class SandboxDialogs : public dovrel::Dialogs {
   dovrel::DialogAnswer pick_folder() override { return answer("picked"); }
   dovrel::DialogAnswer pick_save_file(std::string_view) override { return answer("chosen.md"); }
   dovrel::DialogAnswer pick_open_file() override { return answer("chosen.md"); }
+  dovrel::QuestionAnswer confirm(std::string_view, std::string_view) override {
+    ++asked;
+    return true;
+  }
 
  private:
   dovrel::DialogAnswer answer(const char* name) {
@@ -156,9 +160,8 @@ void post_one(dovrel::Bridge& bridge, const json& message, const SandboxDialogs&
                    answer->error().starts_with("filesystem error"))) {
     fault("a command threw", message, answer->error());
   }
-  if (refused_by_bridge(*answer) &&
-      (dialogs.asked != asked_before || opened != opened_before ||
-       (was_empty && !sandbox_is_empty()))) {
+  if (refused_by_bridge(*answer) && (dialogs.asked != asked_before || opened != opened_before ||
+                                     (was_empty && !sandbox_is_empty()))) {
     fault("a refused message ran its command", message, answer->error());
   }
   if (const auto stray = stray_file()) fault("a file outside the layout", message, stray->string());
@@ -177,6 +180,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   services.config_folder = [] { return std::optional<fs::path>(sandbox() / "config"); };
   services.documents_folder = [] { return std::optional<fs::path>(sandbox() / "documents"); };
   services.open_uri = [&opened](const std::string&) {
+    ++opened;
+    return dovrel::done();
+  };
+  services.show_folder = [&opened](const fs::path&) {
     ++opened;
     return dovrel::done();
   };

@@ -85,11 +85,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const auto resolved = dovrel::resolve_journal_path(root, relative);
   if (resolved.ok() != expected_to_accept(std::string(relative))) {
-    fault(resolved.ok() ? "accepted a path outside the layout" : "refused a journal path",
-          relative, resolved.ok() ? resolved.value() : fs::path());
+    fault(resolved.ok() ? "accepted a path outside the layout" : "refused a journal path", relative,
+          resolved.ok() ? resolved.value() : fs::path());
   }
   if (!resolved) {
-    if (resolved.error() != dovrel::kInvalidJournalPath) fault("unexpected failure text", relative, {});
+    if (resolved.error() != dovrel::kInvalidJournalPath)
+      fault("unexpected failure text", relative, {});
     return 0;
   }
   const fs::path& path = resolved.value();

@@ -55,8 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto settings = dovrel::parse_settings(text);
   const auto expected = expected_settings(text);
   if (settings.ok() != expected.has_value()) {
-    fault(settings.ok() ? "accepted a text that is no settings file"
-                        : "refused a settings file",
+    fault(settings.ok() ? "accepted a text that is no settings file" : "refused a settings file",
           text, settings.ok() ? "" : settings.error());
   }
   if (!settings) {
@@ -71,7 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The written form reads back as the same record.
   const std::string written = dovrel::format_settings(settings.value());
   const auto again = dovrel::parse_settings(written);
-  if (!again || again.value() != settings.value()) fault("the written form reads differently", text, written);
+  if (!again || again.value() != settings.value())
+    fault("the written form reads differently", text, written);
   if (!dovrel::is_valid_utf8(written)) fault("the written form is not UTF-8", text, written);
   return 0;
 }

@@ -3,9 +3,9 @@
 #include <brotli/decode.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdint>
-#include <array>
 #include <utility>
 
 namespace dovrel {
@@ -14,8 +14,8 @@ namespace {
 constexpr std::string_view kIndex = "/index.html";
 
 const Asset* find_exact(AssetTable table, std::string_view path) {
-  const auto found =
-      std::find_if(table.begin(), table.end(), [&](const Asset& asset) { return asset.path == path; });
+  const auto found = std::find_if(table.begin(), table.end(),
+                                  [&](const Asset& asset) { return asset.path == path; });
   return found == table.end() ? nullptr : &*found;
 }
 
@@ -67,8 +67,9 @@ std::string_view content_type_for(std::string_view path) {
 Result<std::string> decompress_asset(const Asset& asset) {
   std::string bytes(asset.size, '\0');
   std::size_t size = asset.size;
-  const BrotliDecoderResult result = BrotliDecoderDecompress(
-      asset.compressed_size, asset.compressed, &size, reinterpret_cast<std::uint8_t*>(bytes.data()));
+  const BrotliDecoderResult result =
+      BrotliDecoderDecompress(asset.compressed_size, asset.compressed, &size,
+                              reinterpret_cast<std::uint8_t*>(bytes.data()));
   if (result != BROTLI_DECODER_RESULT_SUCCESS || size != asset.size) {
     return fail("The page file " + std::string(asset.path) + " is damaged.");
   }

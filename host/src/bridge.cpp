@@ -21,6 +21,12 @@ bool has_type(const json& value, ArgumentType type) {
         if (!item.is_string()) return false;
       }
       return true;
+    case ArgumentType::version_map:
+      if (!value.is_object()) return false;
+      for (const auto& member : value) {
+        if (!member.is_string() && !member.is_null()) return false;
+      }
+      return true;
   }
   return false;
 }
@@ -35,6 +41,8 @@ std::string_view type_name(ArgumentType type) {
       return "an object of texts";
     case ArgumentType::text_list:
       return "an array of texts";
+    case ArgumentType::version_map:
+      return "an object of texts or nulls";
   }
   return "";
 }
@@ -43,9 +51,14 @@ std::string in_quotes(std::string_view name) { return "\"" + std::string(name) +
 
 }  // namespace
 
-void Bridge::add_command(std::string name, std::vector<Parameter> parameters,
-                         CommandFunction run) {
+void Bridge::add_command(std::string name, std::vector<Parameter> parameters, CommandFunction run) {
   commands_[std::move(name)] = Command{std::move(parameters), std::move(run)};
+}
+
+std::vector<std::string> Bridge::command_names() const {
+  std::vector<std::string> names;
+  for (const auto& command : commands_) names.push_back(command.first);
+  return names;
 }
 
 void Bridge::add_shell_operation(std::string name, ShellOperation operation) {
@@ -63,6 +76,7 @@ Result<json> Bridge::run_command(std::string_view name, const json& arguments) c
   for (const Parameter& parameter : command->second.parameters) {
     const auto value = given.find(parameter.name);
     if (value == given.end()) {
+      if (!parameter.required) continue;
       return fail("The command " + in_quotes(name) + " needs the argument " +
                   in_quotes(parameter.name) + ".");
     }

@@ -18,11 +18,13 @@ namespace dovrel {
 using json = nlohmann::json;
 
 // The JSON types a command argument may have.
-enum class ArgumentType { text, text_or_null, text_map, text_list };
+enum class ArgumentType { text, text_or_null, text_map, text_list, version_map };
 
 struct Parameter {
   std::string name;
   ArgumentType type;
+  // An optional argument may be left out; when given, it is checked.
+  bool required = true;
 };
 
 // A command: it receives arguments that already passed the checks.
@@ -39,6 +41,9 @@ class Bridge {
  public:
   void add_command(std::string name, std::vector<Parameter> parameters, CommandFunction run);
   void add_shell_operation(std::string name, ShellOperation operation);
+
+  // The names of the registered commands, in name order.
+  std::vector<std::string> command_names() const;
 
   // Runs a command by name after checking its arguments. An unknown command,
   // arguments that are not an object, a missing argument or one of the wrong

@@ -2,8 +2,10 @@
 // it defines `window.__dovrel`, the page's side of the bridge. Messages go to
 // the script message handler "dovrel"; the host answers with the JSON text of
 // { ok, value } or { ok, error } (a large one fetched from the address the
-// reply names) and the script turns a failure into a rejection with the plain
-// text. Host events arrive as "dovrel:<name>" events on `window`.
+// reply names) as the reply's message text, which the page receives as the
+// message of a rejection, and the script turns a failure into a rejection
+// with the plain text. Host events arrive as "dovrel:<name>" events on
+// `window`.
 #pragma once
 
 namespace dovrel {
@@ -14,6 +16,8 @@ inline constexpr const char* kBridgeScript = R"js((() => {
   if (!handler) return;
   const post = handler.postMessage.bind(handler);
   const download = window.fetch.bind(window);
+  // Steps of a large answer on the performance timeline, for the start-up benchmark.
+  const mark = (step) => performance.mark('dovrel:' + step);
   const asText = (reason) =>
     typeof reason === 'string' ? reason : String(reason && reason.message ? reason.message : reason);
 
@@ -44,20 +48,30 @@ inline constexpr const char* kBridgeScript = R"js((() => {
     } catch (error) {
       return Promise.reject(asText(error));
     }
+    const receive = (answer) => {
+      // A large answer waits with the host for one download of its own.
+      if (answer !== null && answer.ok === true && typeof answer.fetch === 'string') {
+        mark('answer-fetch');
+        return download(answer.fetch)
+          .then((response) => (response.ok ? response.text() : null))
+          .catch(() => null)
+          .then((body) => {
+            mark('answer-downloaded');
+            const read = body === null ? null : readAnswer(body);
+            mark('answer-parsed');
+            return settle(read);
+          });
+      }
+      return settle(answer);
+    };
+    // The host's answer arrives as the rejection's message; anything else
+    // that rejects (no host at all) fails with its own text.
     return Promise.resolve(pending).then(
-      (text) => {
-        const answer = readAnswer(text);
-        // A large answer waits with the host for one download of its own.
-        if (answer !== null && answer.ok === true && typeof answer.fetch === 'string') {
-          return download(answer.fetch)
-            .then((response) => (response.ok ? response.text() : null))
-            .catch(() => null)
-            .then((body) => settle(body === null ? null : readAnswer(body)));
-        }
-        return settle(answer);
-      },
+      (text) => receive(readAnswer(text)),
       (error) => {
-        throw asText(error);
+        const answer = readAnswer(asText(error));
+        if (answer === null) throw asText(error);
+        return receive(answer);
       },
     );
   };
@@ -67,7 +81,7 @@ inline constexpr const char* kBridgeScript = R"js((() => {
     invoke: (command, args) => send({ command, args: args === undefined ? {} : args }),
     onCloseRequested: (listener) => {
       if (typeof listener !== 'function') throw new TypeError('onCloseRequested needs a function');
-      window.addEventListener('dovrel:close-requested', () => listener());
+      window.addEventListener('dovrel:close-requested', (event) => listener(event.detail));
       shell('listenClose').catch(() => undefined);
     },
     destroyWindow: () => shell('destroyWindow').then(() => undefined),

@@ -1,8 +1,11 @@
 #include "commands.h"
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 
+#include "command_contract.h"
+#include "folder_versions.h"
 #include "journal_files.h"
 #include "links.h"
 #include "platform.h"
@@ -13,22 +16,20 @@
 namespace dovrel {
 namespace {
 
-using Type = ArgumentType;
-
 Result<json> to_json(const Status& status) {
   if (!status) return status.failure();
   return json(nullptr);
 }
 
 fs::path path_argument(const json& arguments, const char* name) {
-  return fs::path(arguments.at(name).get<std::string>());
+  return platform::path_from_text(arguments.at(name).get_ref<const std::string&>());
 }
 
 // The dialog's answer as the page sees it: the path as text, or null.
 Result<json> answer_json(const DialogAnswer& answer) {
   if (!answer) return answer.failure();
   if (!answer.value()) return json(nullptr);
-  return json(to_utf8_lossy(answer.value()->native()));
+  return json(platform::path_text(*answer.value()));
 }
 
 // Remembers the file a dialog answered, so that the text file commands can
@@ -36,7 +37,35 @@ Result<json> answer_json(const DialogAnswer& answer) {
 std::optional<ChosenFile> chosen_file(const DialogAnswer& answer) {
   if (!answer || !answer.value()) return std::nullopt;
   const fs::path& path = *answer.value();
-  return ChosenFile{to_utf8_lossy(path.native()), path};
+  return ChosenFile{platform::path_text(path), path};
+}
+
+// The paths of a file map, in its order.
+std::vector<std::string> relative_paths(const FolderFiles& files) {
+  std::vector<std::string> paths;
+  paths.reserve(files.size());
+  for (const auto& file : files) paths.push_back(file.first);
+  return paths;
+}
+
+// Whether a file still holds the version the page expects, asked once more
+// right before it is replaced or removed.
+UnchangedCheck still_as_expected(const ExpectedVersions& expected) {
+  return [&expected](const std::string& relative, const fs::path& path) {
+    const auto expectation = expected.find(relative);
+    auto version = current_version(path);
+    return expectation != expected.end() && version && version.value() == expectation->second;
+  };
+}
+
+// `expected` as the service takes it: null is "absent".
+ExpectedVersions expectations(const json& expected) {
+  ExpectedVersions versions;
+  for (const auto& [path, version] : expected.items()) {
+    versions[path] =
+        version.is_null() ? std::nullopt : std::optional<std::string>(version.get<std::string>());
+  }
+  return versions;
 }
 
 // The files the user chose in this run; the only state commands keep.
@@ -48,15 +77,19 @@ struct ChosenFiles {
 }  // namespace
 
 HostServices system_services(Dialogs& dialogs) {
-  return HostServices{platform::config_folder, platform::documents_folder,
-                      platform::open_with_default_handler, &dialogs};
+  return HostServices{platform::config_folder,
+                      platform::documents_folder,
+                      platform::open_with_default_handler,
+                      platform::show_folder,
+                      &dialogs,
+                      nullptr};
 }
 
 void add_commands(Bridge& bridge, HostServices services) {
   const auto host = std::make_shared<const HostServices>(std::move(services));
   const auto chosen = std::make_shared<ChosenFiles>();
 
-  bridge.add_command("load_settings", {}, [host](const json&) -> Result<json> {
+  add_declared_command(bridge, "load_settings", [host](const json&) -> Result<json> {
     auto file = settings_path(host->config_folder());
     if (!file) return file.failure();
     auto settings = load_settings(file.value());
@@ -65,120 +98,174 @@ void add_commands(Bridge& bridge, HostServices services) {
     return json{{"dataDir", data_dir ? json(*data_dir) : json(nullptr)}};
   });
 
-  bridge.add_command("save_settings", {{"dataDir", Type::text_or_null}},
-                     [host](const json& arguments) -> Result<json> {
-                       auto file = settings_path(host->config_folder());
-                       if (!file) return file.failure();
-                       const json& data_dir = arguments.at("dataDir");
-                       Settings settings;
-                       if (data_dir.is_string()) settings.data_dir = data_dir.get<std::string>();
-                       return to_json(save_settings(file.value(), settings));
-                     });
+  add_declared_command(bridge, "save_settings", [host](const json& arguments) -> Result<json> {
+    auto file = settings_path(host->config_folder());
+    if (!file) return file.failure();
+    const json& data_dir = arguments.at("dataDir");
+    Settings settings;
+    if (data_dir.is_string()) settings.data_dir = data_dir.get<std::string>();
+    return to_json(save_settings(file.value(), settings));
+  });
 
-  bridge.add_command("default_data_dir", {}, [host](const json&) -> Result<json> {
+  add_declared_command(bridge, "default_data_dir", [host](const json&) -> Result<json> {
     auto folder = default_data_dir(host->documents_folder());
     if (!folder) return folder.failure();
     return json(folder.value());
   });
 
-  bridge.add_command("open_data_dir", {{"path", Type::text}},
-                     [host](const json& arguments) -> Result<json> {
-                       return to_json(open_data_dir(
-                           arguments.at("path").get_ref<const std::string&>(), host->open_uri));
-                     });
+  add_declared_command(bridge, "open_data_dir", [host](const json& arguments) -> Result<json> {
+    return to_json(
+        open_data_dir(arguments.at("path").get_ref<const std::string&>(), host->show_folder));
+  });
 
-  bridge.add_command("keep_recovery_copy", {{"contents", Type::text}},
-                     [host](const json& arguments) -> Result<json> {
-                       auto folder = recovery_folder(host->config_folder());
-                       if (!folder) return folder.failure();
-                       auto copy = keep_recovery_copy(
-                           folder.value(), arguments.at("contents").get_ref<const std::string&>(),
+  add_declared_command(bridge, "keep_recovery_copy", [host](const json& arguments) -> Result<json> {
+    auto folder = recovery_folder(host->config_folder());
+    if (!folder) return folder.failure();
+    auto copy =
+        keep_recovery_copy(folder.value(), arguments.at("contents").get_ref<const std::string&>(),
                            std::chrono::system_clock::now());
-                       if (!copy) return copy.failure();
-                       return json(to_utf8_lossy(copy.value().native()));
-                     });
+    if (!copy) return copy.failure();
+    return json(platform::path_text(copy.value()));
+  });
 
-  bridge.add_command("take_recovered_copies", {}, [host](const json&) -> Result<json> {
+  add_declared_command(bridge, "take_recovered_copies", [host](const json&) -> Result<json> {
     auto folder = recovery_folder(host->config_folder());
     if (!folder) return folder.failure();
     auto copies = take_unannounced_copies(folder.value());
     if (!copies) return copies.failure();
     json paths = json::array();
-    for (const fs::path& copy : copies.value()) paths.push_back(to_utf8_lossy(copy.native()));
+    for (const fs::path& copy : copies.value()) paths.push_back(platform::path_text(copy));
     return paths;
   });
 
-  bridge.add_command("read_tree", {{"root", Type::text}}, [](const json& arguments) -> Result<json> {
-    auto tree = read_tree(path_argument(arguments, "root"));
-    if (!tree) return tree.failure();
-    // The texts move into the answer: a whole journal is megabytes.
-    json files = json::object();
-    for (auto& [path, text] : tree.value().files) files[path] = std::move(text);
-    json answer = json::object();
-    answer["files"] = std::move(files);
-    answer["missing"] = tree.value().missing;
-    return answer;
+  // The answer read ahead at start serves the first read of that folder,
+  // when the folder did not change since.
+  add_declared_command(bridge, "read_tree", [host](const json& arguments) -> Result<json> {
+    const fs::path root = path_argument(arguments, "root");
+    if (host->tree_prefetch) {
+      if (auto answer = host->tree_prefetch->take(root)) return std::move(*answer);
+    }
+    return read_tree_answer(root);
   });
 
   // A root that was not there (a new folder, or one removed or renamed while
   // the program runs) is made, and the answer says so: the page then knows
   // that the folder holds only this batch, not the rest of its journal.
-  bridge.add_command("write_files", {{"root", Type::text}, {"files", Type::text_map}},
-                     [](const json& arguments) -> Result<json> {
-                       const fs::path root = path_argument(arguments, "root");
-                       const bool made_root =
-                           platform::file_kind(root) == platform::FileKind::missing;
-                       auto written = write_files(root, arguments.at("files").get<FolderFiles>());
-                       if (!written) return written.failure();
-                       return made_root ? json{{"createdRoot", true}} : json(nullptr);
-                     });
+  //
+  // With `expected` (the version the page last read or wrote for each file,
+  // or null for "absent") a file is replaced only while it still holds that
+  // version: words another program put there are never written over unseen.
+  // The files that differ are named in the answer and left alone, and then
+  // the batch's sidecar is not written either, since it may name what they
+  // hold. The answer carries the versions of the files written. A root that
+  // had to be made holds nothing to write over, so then every file is written.
+  add_declared_command(bridge, "write_files", [](const json& arguments) -> Result<json> {
+    const fs::path root = path_argument(arguments, "root");
+    const bool made_root = platform::file_kind(root) == platform::FileKind::missing;
+    FolderFiles files = arguments.at("files").get<FolderFiles>();
+    const auto expected = arguments.find("expected");
+    if (expected == arguments.end()) {
+      auto written = write_files(root, files);
+      if (!written) return written.failure();
+      return made_root ? json{{"createdRoot", true}} : json(nullptr);
+    }
+    // A folder that was not there holds nothing that could be written over.
+    const ExpectedVersions expected_versions = expectations(*expected);
+    auto differing = made_root ? Result<std::vector<std::string>>(std::vector<std::string>())
+                               : differing_files(root, relative_paths(files), expected_versions);
+    if (!differing) return differing.failure();
+    for (const std::string& path : differing.value()) files.erase(path);
+    if (!differing.value().empty()) files.erase(std::string(kSidecarName));
+    // Asked again just before each file's swap: a sync tool may write while
+    // the batch is being prepared.
+    std::vector<std::string> changed;
+    auto written = write_files(
+        root, files, made_root ? UnchangedCheck() : still_as_expected(expected_versions), &changed);
+    if (!written) return written.failure();
+    for (const std::string& path : changed) files.erase(path);
+    if (!changed.empty()) files.erase(std::string(kSidecarName));
+    std::vector<std::string> differ = differing.value();
+    differ.insert(differ.end(), changed.begin(), changed.end());
+    json answer = json{{"versions", versions_of(files)}, {"differ", differ}};
+    if (made_root) answer["createdRoot"] = true;
+    return answer;
+  });
 
-  bridge.add_command(
-      "remove_files", {{"root", Type::text}, {"paths", Type::text_list}},
-      [](const json& arguments) -> Result<json> {
-        return to_json(remove_files(path_argument(arguments, "root"),
-                                    arguments.at("paths").get<std::vector<std::string>>()));
-      });
+  // With `expected`, a file is deleted only while it holds the expected
+  // version; the others are named in the answer and stay.
+  add_declared_command(bridge, "remove_files", [](const json& arguments) -> Result<json> {
+    const fs::path root = path_argument(arguments, "root");
+    auto paths = arguments.at("paths").get<std::vector<std::string>>();
+    const auto expected = arguments.find("expected");
+    if (expected == arguments.end()) return to_json(remove_files(root, paths));
+    const ExpectedVersions expected_versions = expectations(*expected);
+    auto differing = differing_files(root, paths, expected_versions);
+    if (!differing) return differing.failure();
+    std::erase_if(paths, [&](const std::string& path) {
+      return std::find(differing.value().begin(), differing.value().end(), path) !=
+             differing.value().end();
+    });
+    std::vector<std::string> differ = differing.value();
+    if (auto removed = remove_files(root, paths, still_as_expected(expected_versions), &differ);
+        !removed) {
+      return removed.failure();
+    }
+    return json{{"differ", differ}};
+  });
 
-  bridge.add_command("pick_folder", {}, [host](const json&) -> Result<json> {
+  // Named journal files with their versions: what the page reads when the
+  // folder changed outside or a write found other contents.
+  add_declared_command(bridge, "read_files", [](const json& arguments) -> Result<json> {
+    auto read = read_files(path_argument(arguments, "root"),
+                           arguments.at("paths").get<std::vector<std::string>>());
+    if (!read) return read.failure();
+    return json{{"files", std::move(read.value().files)},
+                {"versions", std::move(read.value().versions)},
+                {"missing", read.value().missing}};
+  });
+
+  add_declared_command(bridge, "pick_folder", [host](const json&) -> Result<json> {
     return answer_json(host->dialogs->pick_folder());
   });
 
-  bridge.add_command("pick_save_file", {{"defaultName", Type::text}},
-                     [host, chosen](const json& arguments) -> Result<json> {
-                       const DialogAnswer answer = host->dialogs->pick_save_file(
-                           arguments.at("defaultName").get_ref<const std::string&>());
-                       chosen->saved = chosen_file(answer);
-                       return answer_json(answer);
-                     });
+  add_declared_command(bridge, "pick_save_file",
+                       [host, chosen](const json& arguments) -> Result<json> {
+                         const DialogAnswer answer = host->dialogs->pick_save_file(
+                             arguments.at("defaultName").get_ref<const std::string&>());
+                         chosen->saved = chosen_file(answer);
+                         return answer_json(answer);
+                       });
 
-  bridge.add_command("pick_open_file", {}, [host, chosen](const json&) -> Result<json> {
+  add_declared_command(bridge, "pick_open_file", [host, chosen](const json&) -> Result<json> {
     const DialogAnswer answer = host->dialogs->pick_open_file();
     chosen->opened = chosen_file(answer);
     return answer_json(answer);
   });
 
-  bridge.add_command("write_text_file", {{"path", Type::text}, {"contents", Type::text}},
-                     [chosen](const json& arguments) -> Result<json> {
-                       return to_json(write_text_file(
-                           chosen->saved, arguments.at("path").get_ref<const std::string&>(),
-                           arguments.at("contents").get_ref<const std::string&>()));
-                     });
+  // The page's one question: whether an import may replace the journal.
+  add_declared_command(bridge, "confirm", [host](const json& arguments) -> Result<json> {
+    const QuestionAnswer answer =
+        host->dialogs->confirm(arguments.at("message").get_ref<const std::string&>(),
+                               arguments.at("accept").get_ref<const std::string&>());
+    if (!answer) return answer.failure();
+    return json(answer.value());
+  });
 
-  bridge.add_command("read_text_file", {{"path", Type::text}},
-                     [chosen](const json& arguments) -> Result<json> {
-                       auto text = read_text_file(
-                           chosen->opened, arguments.at("path").get_ref<const std::string&>());
-                       if (!text) return text.failure();
-                       return json(std::move(text).value());
-                     });
+  add_declared_command(bridge, "write_text_file", [chosen](const json& arguments) -> Result<json> {
+    return to_json(write_text_file(chosen->saved,
+                                   arguments.at("path").get_ref<const std::string&>(),
+                                   arguments.at("contents").get_ref<const std::string&>()));
+  });
 
-  bridge.add_command("open_url", {{"url", Type::text}},
-                     [host](const json& arguments) -> Result<json> {
-                       return to_json(
-                           open_url(arguments.at("url").get_ref<const std::string&>(),
-                                    host->open_uri));
-                     });
+  add_declared_command(bridge, "read_text_file", [chosen](const json& arguments) -> Result<json> {
+    auto text = read_text_file(chosen->opened, arguments.at("path").get_ref<const std::string&>());
+    if (!text) return text.failure();
+    return json(std::move(text).value());
+  });
+
+  add_declared_command(bridge, "open_url", [host](const json& arguments) -> Result<json> {
+    return to_json(open_url(arguments.at("url").get_ref<const std::string&>(), host->open_uri));
+  });
 }
 
 }  // namespace dovrel

@@ -4,11 +4,13 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "bridge.h"
 #include "dialog_service.h"
 #include "settings.h"
+#include "tree_prefetch.h"
 
 namespace dovrel {
 
@@ -19,17 +21,18 @@ struct HostServices {
   std::function<std::optional<fs::path>()> config_folder;
   std::function<std::optional<fs::path>()> documents_folder;
   UriOpener open_uri;
+  FolderShower show_folder;
   Dialogs* dialogs = nullptr;
+  // The journal folder read ahead at start, when there is one.
+  std::shared_ptr<TreePrefetch> tree_prefetch;
 };
 
 // The services of the running system, with the given dialogs.
 HostServices system_services(Dialogs& dialogs);
 
-// Registers the commands: load_settings, save_settings, default_data_dir,
-// open_data_dir, read_tree, write_files, remove_files, pick_folder,
-// pick_save_file, pick_open_file, write_text_file, read_text_file and
-// open_url; and the two of recovery copies, keep_recovery_copy and
-// take_recovered_copies.
+// Registers the commands of the bridge contract (bridge/contract.json) with
+// the argument rules it declares, all but `watch_folder`, which the folder
+// watch registers (folder_watch.h).
 void add_commands(Bridge& bridge, HostServices services);
 
 }  // namespace dovrel

@@ -15,8 +15,7 @@ constexpr std::string_view kNotebooksDir = "notebooks";
 
 bool is_single_file_in(std::string_view path, std::string_view folder) {
   return path.size() > folder.size() && path.substr(0, folder.size()) == folder &&
-         path[folder.size()] == '/' &&
-         path.find('/', folder.size() + 1) == std::string_view::npos;
+         path[folder.size()] == '/' && path.find('/', folder.size() + 1) == std::string_view::npos;
 }
 
 bool is_acceptable_piece(std::string_view piece) {
@@ -38,7 +37,9 @@ fs::path choose_backup(const fs::path& target) {
   fs::path backup = backup_companion(target);
   const fs::path stem = backup.stem();
   for (int n = 1; holds_unseen_bytes(backup); ++n) {
-    backup = target.parent_path() / (stem.native() + "." + std::to_string(n) + ".ql-bak");
+    fs::path numbered = stem;
+    numbered += "." + std::to_string(n) + ".ql-bak";
+    backup = target.parent_path() / numbered;
   }
   return backup;
 }
@@ -49,6 +50,7 @@ constexpr std::size_t kFlushEachFileUpTo = 16;
 
 // New contents waiting beside their target in the temporary companion.
 struct PreparedWrite {
+  std::string relative;
   fs::path target;
   fs::path temporary;
   bool keep_old;
@@ -65,7 +67,7 @@ Result<PreparedWrite> prepare_write(const fs::path& path, std::string_view text,
   if (auto written = platform::write_file(temporary, text, flush); !written) {
     return written.failure();
   }
-  return PreparedWrite{path, temporary, keep_old};
+  return PreparedWrite{{}, path, temporary, keep_old};
 }
 
 // Swaps prepared contents in; the folder is flushed by the caller.
@@ -93,7 +95,7 @@ Result<fs::path> resolve_journal_path(const fs::path& root, std::string_view rel
     const std::size_t slash = rest.find('/');
     const std::string_view piece = rest.substr(0, slash);
     if (!is_acceptable_piece(piece)) return fail(std::string(kInvalidJournalPath));
-    resolved /= fs::path(std::string(piece));
+    resolved /= platform::path_from_text(piece);
     if (slash == std::string_view::npos) break;
     rest.remove_prefix(slash + 1);
   }
@@ -159,7 +161,8 @@ Result<JournalTree> read_tree(const fs::path& root) {
   return tree;
 }
 
-Status write_files(const fs::path& root, const FolderFiles& files) {
+Status write_files(const fs::path& root, const FolderFiles& files, const UnchangedCheck& unchanged,
+                   std::vector<std::string>* changed) {
   if (auto created = platform::create_folders(root); !created) return created;
   const bool flush_each = files.size() <= kFlushEachFileUpTo;
   // The sidecar goes last, so that it is only written when all others were.
@@ -182,8 +185,8 @@ Status write_files(const fs::path& root, const FolderFiles& files) {
       outcome = path.failure();
       break;
     }
-    auto write = prepare_write(path.value(), file->second, holds_unseen_bytes(path.value()),
-                               flush_each);
+    auto write =
+        prepare_write(path.value(), file->second, holds_unseen_bytes(path.value()), flush_each);
     if (!write) {
       outcome = write.failure();
       break;
@@ -194,6 +197,7 @@ Status write_files(const fs::path& root, const FolderFiles& files) {
       return earlier.target == write.value().target;
     });
     prepared.push_back(std::move(write).value());
+    prepared.back().relative = file->first;
   }
   if (!flush_each && !prepared.empty()) {
     if (!platform::flush_file_system(root)) {
@@ -205,7 +209,19 @@ Status write_files(const fs::path& root, const FolderFiles& files) {
 
   // Then each one is swapped in, in order, up to the first failure.
   std::vector<fs::path> folders;
+  bool any_changed = false;
   for (std::size_t i = 0; i < prepared.size(); ++i) {
+    if (unchanged) {
+      // The sidecar comes last and names what the others hold.
+      const bool sidecar = prepared[i].relative == kSidecarName;
+      if ((sidecar && any_changed) || !unchanged(prepared[i].relative, prepared[i].target)) {
+        (void)platform::remove_file(prepared[i].temporary);
+        if (!(sidecar && any_changed) && changed != nullptr)
+          changed->push_back(prepared[i].relative);
+        any_changed = true;
+        continue;
+      }
+    }
     if (auto swapped = swap_in(prepared[i]); !swapped) {
       // The later ones were never put in place: their companions go.
       for (std::size_t later = i + 1; later < prepared.size(); ++later) {
@@ -223,11 +239,16 @@ Status write_files(const fs::path& root, const FolderFiles& files) {
   return outcome;
 }
 
-Status remove_files(const fs::path& root, const std::vector<std::string>& paths) {
+Status remove_files(const fs::path& root, const std::vector<std::string>& paths,
+                    const UnchangedCheck& unchanged, std::vector<std::string>* changed) {
   for (const std::string& relative : paths) {
     auto path = resolve_journal_path(root, relative);
     if (!path) return path.failure();
     if (platform::file_kind(path.value()) == FileKind::missing) continue;
+    if (unchanged && !unchanged(relative, path.value())) {
+      if (changed != nullptr) changed->push_back(relative);
+      continue;
+    }
     if (auto removed = platform::remove_file(path.value()); !removed) return removed;
   }
   return done();

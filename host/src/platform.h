@@ -1,8 +1,11 @@
 // The operating-system seam: every call into the file system, the user's
 // folders and the desktop's default handlers goes through here, and every
-// failure comes back as "<description> (os error N)".
+// failure comes back as "<description> (os error N)". One backend per system:
+// platform_posix.cpp (Linux: XDG folders, GIO) and platform_windows.cpp.
 #pragma once
 
+#include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -16,8 +19,20 @@ namespace dovrel::platform {
 
 namespace fs = std::filesystem;
 
-// "<description> (os error N)" for an errno value.
+// "<description> (os error N)" for a system error number (errno on Linux,
+// GetLastError on Windows).
 std::string os_error_text(int error_number);
+
+// The path that a text from the page names. Linux paths are bytes and take
+// the text as it is; Windows paths are UTF-16.
+fs::path path_from_text(std::string_view text);
+
+// A path as the page sees it: UTF-8 text in which whatever is not valid
+// Unicode (bytes on Linux, lone surrogates on Windows) became U+FFFD.
+std::string path_text(const fs::path& path);
+
+// The calendar time of a moment in the local time zone.
+std::tm local_time(std::time_t moment);
 
 // What a path names, links followed. `missing` also covers a path whose
 // attributes cannot be read at all.
@@ -30,9 +45,11 @@ Status create_folders(const fs::path& path);
 // The whole file as bytes.
 Result<std::string> read_file(const fs::path& path);
 
-// Creates or empties the file and writes the bytes. With `flush` they reach
-// the device before the call returns, so that a later rename never exposes a
-// short file.
+// Writes the bytes into a new regular file that this call creates at the
+// path. An entry already there (a leftover file, a link, a pipe) is removed
+// first, never followed or opened, so the bytes can never land anywhere else;
+// a folder there fails. With `flush` the bytes reach the device before the
+// call returns, so that a later rename never exposes a short file.
 Status write_file(const fs::path& path, std::string_view bytes, bool flush);
 
 // Flushes every written file of the file system that holds `path` to the
@@ -75,25 +92,40 @@ struct FolderFile {
 Result<std::vector<FolderFile>> read_folder_files(
     const fs::path& path, const std::function<bool(std::string_view name)>& wanted);
 
-// The user's configuration, data and cache folders (XDG base directories)
-// and documents folder (XDG user dirs, else $HOME/Documents); empty when the
-// system cannot name them.
+// The latest moment, in nanoseconds since the epoch, at which the folder
+// itself or any entry directly inside it (links followed) last changed:
+// its contents, its name or its attributes. A change to an entry always
+// moves this time on, whatever times a program sets on the entry. Empty when
+// it cannot be told: the folder or an entry cannot be looked at, or the
+// system keeps no such time (Windows).
+std::optional<std::int64_t> latest_change_in_folder(const fs::path& path);
+
+// The user's configuration, data and cache folders and documents folder;
+// empty when the system cannot name them. Linux: the XDG base directories
+// and user dirs (else $HOME/Documents). Windows: the known folders
+// RoamingAppData, LocalAppData (data and cache) and Documents.
 std::optional<fs::path> config_folder();
 std::optional<fs::path> data_folder();
 std::optional<fs::path> cache_folder();
 std::optional<fs::path> documents_folder();
 
-// Chooses how the web view draws before it is created: WebKit's DMA-BUF
+// Linux only: chooses how the web view draws before it is created: WebKit's DMA-BUF
 // renderer shows an empty window on a display without a GPU render node
 // (virtual displays, many virtual machines), so there the shared-memory
 // renderer is used, unless the user's environment already decides.
 void choose_web_renderer();
 
-// The "file://" URI of an absolute path.
+// Linux only: the "file://" URI of an absolute path.
 std::string file_uri(const fs::path& path);
 
-// Hands a URI to the desktop's default handler for it, as one argument that
-// no shell reads. Does not wait for the handler.
+// Hands a URI to the desktop's default handler for it (on Windows: the
+// default browser of a web link), as one argument that no shell reads. Does
+// not wait for the handler.
 Status open_with_default_handler(const std::string& uri);
+
+// Shows a folder in the system's file manager without waiting for it: on
+// Windows "explorer" with the path as its one argument, on Linux the
+// folder's URI handed to the default handler.
+Status show_folder(const fs::path& folder);
 
 }  // namespace dovrel::platform

@@ -41,8 +41,7 @@ Result<fs::path> recovery_folder(const std::optional<fs::path>& config_folder) {
 
 std::string recovery_file_name(std::chrono::system_clock::time_point moment, int copy) {
   const std::time_t seconds = std::chrono::system_clock::to_time_t(moment);
-  std::tm local{};
-  ::localtime_r(&seconds, &local);
+  const std::tm local = platform::local_time(seconds);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H%M%S", &local);
   std::string name = "dovrel-recovered-" + std::string(stamp);
@@ -66,7 +65,7 @@ Result<fs::path> keep_recovery_copy(const fs::path& folder, std::string_view tex
   const fs::path list = folder / kUnannouncedListName;
   json names = json::array();
   for (std::string& name : noted_names(list)) names.push_back(std::move(name));
-  names.push_back(copy.filename().string());
+  names.push_back(platform::path_text(copy.filename()));
   if (auto noted = safe_write(list, names.dump()); !noted) return noted.failure();
   return copy;
 }
@@ -76,7 +75,7 @@ Result<std::vector<fs::path>> take_unannounced_copies(const fs::path& folder) {
   std::vector<fs::path> copies;
   if (platform::file_kind(list) == FileKind::missing) return copies;
   for (const std::string& name : noted_names(list)) {
-    const fs::path copy = folder / name;
+    const fs::path copy = folder / platform::path_from_text(name);
     if (platform::file_kind(copy) == FileKind::file) copies.push_back(copy);
   }
   // Failing to forget them only means they are announced once more.

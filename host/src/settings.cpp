@@ -191,17 +191,17 @@ Status save_settings(const fs::path& file, const Settings& settings) {
 
 Result<std::string> default_data_dir(const std::optional<fs::path>& documents_folder) {
   if (!documents_folder) return fail(std::string(kUnknownPath));
-  return to_utf8_lossy((*documents_folder / kProductName).native());
+  return platform::path_text(*documents_folder / kProductName);
 }
 
-Status open_data_dir(std::string_view path, const UriOpener& open_uri) {
+Status open_data_dir(std::string_view path, const FolderShower& show_folder) {
   const std::string_view folder = trim_unicode_space(path);
   if (folder.empty()) return fail(std::string(kInvalidFolder));
   std::error_code error;
-  const fs::path absolute = fs::absolute(fs::path(std::string(folder)), error);
+  const fs::path absolute = fs::absolute(platform::path_from_text(folder), error);
   if (error) return fail(platform::os_error_text(error.value()));
   if (auto created = platform::create_folders(absolute); !created) return created;
-  return open_uri(platform::file_uri(absolute));
+  return show_folder(absolute);
 }
 
 }  // namespace dovrel

@@ -29,6 +29,9 @@ struct Settings {
 // Hands a URI to the desktop's default handler (the platform's, or a fake).
 using UriOpener = std::function<Status(const std::string& uri)>;
 
+// Shows a folder in the file manager (the platform's, or a fake).
+using FolderShower = std::function<Status(const fs::path& folder)>;
+
 // "<config folder>/app.dovrel.journal/settings.json", creating the folder on
 // every call. Fails with "unknown path" when there is no config folder.
 Result<fs::path> settings_path(const std::optional<fs::path>& config_folder);
@@ -55,6 +58,6 @@ Result<std::string> default_data_dir(const std::optional<fs::path>& documents_fo
 
 // Creates the folder (trimmed of white space) and shows it in the file
 // manager; an empty folder fails with "Invalid folder.".
-Status open_data_dir(std::string_view path, const UriOpener& open_uri);
+Status open_data_dir(std::string_view path, const FolderShower& show_folder);
 
 }  // namespace dovrel

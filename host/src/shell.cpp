@@ -1,55 +1,23 @@
 #include "shell.h"
 
-#include <libsoup/soup.h>
-#include <malloc.h>
-
 #include "bridge_script.h"
-#include "json_text.h"
+#include "input_mark.h"
 #include "platform.h"
+#include "scheme_reply.h"
 #include "settings.h"
+#include "window_state.h"
 
 namespace dovrel {
 namespace {
 
-// How long a close request waits for the page before the window closes
-// anyway: a window must always be closable, even when the page hangs or
-// never registered for the request.
-constexpr guint kCloseWaitWithoutListenerSeconds = 3;
-constexpr guint kCloseWaitWithListenerSeconds = 5;
-
-// An answer this large is followed by handing freed memory back.
-constexpr std::size_t kLargeAnswerBytes = 1 << 20;
-
-// An answer this large reaches the page as a download of its own rather than
-// inside the message reply: a reply's text is converted for the script
-// engines of both processes and copied between them, where a download carries
-// the bytes as they are (a whole journal folder is megabytes, at every start).
-constexpr std::size_t kFetchedAnswerBytes = 64 * 1024;
-
-// Where such answers wait, one address each, until the page fetches them once.
-constexpr std::string_view kKeptAnswerPrefix = "/.answers/";
-
-constexpr int kMinimumWidth = 720;
-constexpr int kMinimumHeight = 520;
+constexpr int kMinimumWidth = kSmallestWindowWidth;
+constexpr int kMinimumHeight = kSmallestWindowHeight;
 constexpr int kInitialWidth = 1100;
 constexpr int kInitialHeight = 760;
 
 bool is_own_origin(const char* uri) {
   return uri != nullptr && std::string_view(uri).starts_with(kOrigin);
 }
-
-struct ReplyUnref {
-  void operator()(WebKitScriptMessageReply* reply) const {
-    webkit_script_message_reply_unref(reply);
-  }
-};
-
-// A page message waiting for its turn on the event loop.
-struct PendingMessage {
-  Bridge* bridge;
-  json message;
-  Reply reply;
-};
 
 WebKitWebsiteDataManager* new_data_manager() {
   const auto data = platform::data_folder();
@@ -61,41 +29,6 @@ WebKitWebsiteDataManager* new_data_manager() {
                                          "base-cache-directory", cache_dir.c_str(), nullptr);
 }
 
-// Hands freed memory back once the event loop is idle: a large answer leaves
-// many freed pieces behind (the files, their JSON).
-void trim_memory_later() {
-  g_idle_add(
-      +[](gpointer) -> gboolean {
-        malloc_trim(0);
-        return G_SOURCE_REMOVE;
-      },
-      nullptr);
-}
-
-// Finishes a request for a page address with a body of bytes.
-void finish_request(WebKitURISchemeRequest* request, GBytes* body, const std::string& content_type,
-                    bool with_security_policy) {
-  GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(body));
-  GObjectPtr<WebKitURISchemeResponse> reply(
-      webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(g_bytes_get_size(body))));
-  webkit_uri_scheme_response_set_status(reply.get(), 200, nullptr);
-  // With headers set, WebKit reads the content type from them only.
-  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  soup_message_headers_append(headers, "Content-Type", content_type.c_str());
-  if (with_security_policy) {
-    soup_message_headers_append(headers, "Content-Security-Policy",
-                                std::string(kContentSecurityPolicy).c_str());
-  }
-  webkit_uri_scheme_response_set_http_headers(reply.get(), headers);
-  webkit_uri_scheme_request_finish_with_response(request, reply.get());
-}
-
-void finish_request_with_error(WebKitURISchemeRequest* request, const std::string& message) {
-  GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, message.c_str());
-  webkit_uri_scheme_request_finish_error(request, error);
-  g_error_free(error);
-}
-
 }  // namespace
 
 Result<std::unique_ptr<Shell>> Shell::start(const ShellOptions& options, AssetTable assets) {
@@ -103,10 +36,14 @@ Result<std::unique_ptr<Shell>> Shell::start(const ShellOptions& options, AssetTa
   platform::choose_web_renderer();
   std::unique_ptr<Shell> shell(new Shell(assets));
   Shell* self = shell.get();
+  shell->close_request_ = std::make_unique<CloseRequest>(CloseRequest::Window{
+      [self] { self->destroy_window(); },
+      [self] { return self->view_ != nullptr && send_input_mark(GTK_WIDGET(self->view_)); },
+      [self](std::string_view name, const json& detail) { self->emit_page_event(name, detail); }});
 
-  GObjectPtr<WebKitWebsiteDataManager> data_manager(new_data_manager());
-  shell->context_.reset(webkit_web_context_new_with_website_data_manager(data_manager.get()));
-  WebKitWebContext* context = shell->context_.get();
+  g_autoptr(WebKitWebsiteDataManager) data_manager = new_data_manager();
+  shell->context_ = webkit_web_context_new_with_website_data_manager(data_manager);
+  WebKitWebContext* context = shell->context_;
   webkit_web_context_set_spell_checking_enabled(context, FALSE);
   webkit_web_context_register_uri_scheme(
       context, "dovrel",
@@ -119,12 +56,11 @@ Result<std::unique_ptr<Shell>> Shell::start(const ShellOptions& options, AssetTa
     g_signal_connect(
         context, "automation-started",
         G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
-          WebKitApplicationInfo* info = webkit_application_info_new();
+          g_autoptr(WebKitApplicationInfo) info = webkit_application_info_new();
           webkit_application_info_set_name(info, "dovrel");
           webkit_application_info_set_version(info, DOVREL_VERSION_MAJOR, DOVREL_VERSION_MINOR,
                                               DOVREL_VERSION_PATCH);
           webkit_automation_session_set_application_info(session, info);
-          webkit_application_info_unref(info);
           g_signal_connect(session, "create-web-view",
                            G_CALLBACK(+[](WebKitAutomationSession*, gpointer data) {
                              return static_cast<Shell*>(data)->view_;
@@ -134,30 +70,24 @@ Result<std::unique_ptr<Shell>> Shell::start(const ShellOptions& options, AssetTa
         self);
   }
 
-  shell->content_manager_.reset(webkit_user_content_manager_new());
-  WebKitUserContentManager* content = shell->content_manager_.get();
+  shell->content_manager_ = webkit_user_content_manager_new();
+  WebKitUserContentManager* content = shell->content_manager_;
   const gchar* own_pages[] = {"dovrel://app/*", nullptr};
-  WebKitUserScript* script = webkit_user_script_new(
-      kBridgeScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, own_pages, nullptr);
+  g_autoptr(WebKitUserScript) script =
+      webkit_user_script_new(kBridgeScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, own_pages, nullptr);
   webkit_user_content_manager_add_script(content, script);
-  webkit_user_script_unref(script);
-  g_signal_connect(content, "script-message-with-reply-received::dovrel",
-                   G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* value,
-                                  WebKitScriptMessageReply* reply, gpointer data) -> gboolean {
-                     static_cast<Shell*>(data)->on_message(value, reply);
-                     return TRUE;
-                   }),
-                   self);
-  webkit_user_content_manager_register_script_message_handler_with_reply(content, "dovrel",
-                                                                         nullptr);
+  shell->probe_ = options.startup_probe;
+  shell->transport_ = std::make_unique<PageTransport>(
+      shell->bridge_, [self] { return self->shows_own_page(); }, shell->probe_);
+  shell->transport_->attach(content);
 
-  GObjectPtr<WebKitSettings> settings(webkit_settings_new());
-  webkit_settings_set_javascript_can_open_windows_automatically(settings.get(), FALSE);
-  webkit_settings_set_enable_developer_extras(settings.get(), FALSE);
+  g_autoptr(WebKitSettings) settings = webkit_settings_new();
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  webkit_settings_set_enable_developer_extras(settings, FALSE);
   shell->view_ = WEBKIT_WEB_VIEW(g_object_new(
       WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, "settings",
-      settings.get(), "is-controlled-by-automation", options.automation ? TRUE : FALSE, nullptr));
+      settings, "is-controlled-by-automation", options.automation ? TRUE : FALSE, nullptr));
   WebKitWebView* view = shell->view_;
   g_signal_connect(view, "decide-policy",
                    G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision,
@@ -171,15 +101,16 @@ Result<std::unique_ptr<Shell>> Shell::start(const ShellOptions& options, AssetTa
                      // A new document has not registered for the close request yet,
                      // and will never fetch the answers kept for the one before.
                      auto* shell = static_cast<Shell*>(data);
-                     shell->page_listens_ = false;
-                     shell->kept_answers_.clear();
+                     shell->close_request_->page_left();
+                     shell->transport_->page_left();
                    }),
                    self);
-  g_signal_connect(view, "web-process-terminated",
-                   G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
-                     static_cast<Shell*>(data)->page_listens_ = false;
-                   }),
-                   self);
+  g_signal_connect(
+      view, "web-process-terminated",
+      G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
+        static_cast<Shell*>(data)->close_request_->page_left();
+      }),
+      self);
   // window.close() from the page, and WebDriver ending its session.
   g_signal_connect(view, "close", G_CALLBACK(+[](WebKitWebView*, gpointer data) {
                      static_cast<Shell*>(data)->destroy_window();
@@ -197,11 +128,15 @@ Result<std::unique_ptr<Shell>> Shell::start(const ShellOptions& options, AssetTa
   minimum.min_height = kMinimumHeight;
   gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &minimum, GDK_HINT_MIN_SIZE);
   gtk_window_set_resizable(GTK_WINDOW(window), TRUE);
+  // The size, place and maximised state the window had when it last closed.
+  shell->window_state_ = std::make_unique<WindowStateKeeper>(
+      GTK_WINDOW(window), window_state_path(platform::config_folder()));
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   g_signal_connect(window, "delete-event", G_CALLBACK(on_delete_event), self);
   g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), self);
 
-  shell->native_dialogs_ = std::make_unique<NativeDialogs>(GTK_WINDOW(window));
+  shell->native_dialogs_ =
+      std::make_unique<NativeDialogs>(GTK_WINDOW(window), system_dialog_folders());
   if (options.dialog_script) {
     shell->dialogs_ =
         std::make_unique<ScriptedDialogs>(*options.dialog_script, *shell->native_dialogs_);
@@ -209,7 +144,6 @@ Result<std::unique_ptr<Shell>> Shell::start(const ShellOptions& options, AssetTa
   shell->add_shell_operations();
 
   const std::string page = std::string(kOrigin) + "index.html";
-  shell->probe_ = options.startup_probe;
   if (shell->probe_) {
     shell->probe_->attach(view, content);
     shell->probe_->load(view, page.c_str());
@@ -223,9 +157,11 @@ Result<std::unique_ptr<Shell>> Shell::start(const ShellOptions& options, AssetTa
 }
 
 Shell::~Shell() {
-  if (close_timer_ != 0) g_source_remove(close_timer_);
+  close_request_->stop();
   if (window_ != nullptr) gtk_widget_destroy(window_);
-  if (loop_ != nullptr) g_main_loop_unref(loop_);
+  g_clear_pointer(&loop_, g_main_loop_unref);
+  g_clear_object(&content_manager_);
+  g_clear_object(&context_);
 }
 
 Dialogs& Shell::dialogs() {
@@ -239,12 +175,13 @@ void Shell::run() {
   g_main_loop_run(loop_);
 }
 
+void Shell::present() {
+  if (window_ != nullptr) gtk_window_present(GTK_WINDOW(window_));
+}
+
 void Shell::destroy_window() {
   if (window_ == nullptr) return;
-  if (close_timer_ != 0) {
-    g_source_remove(close_timer_);
-    close_timer_ = 0;
-  }
+  close_request_->stop();
   // A dialog still showing ends first, as if cancelled.
   native_dialogs_->cancel();
   gtk_widget_destroy(window_);
@@ -256,105 +193,19 @@ void Shell::emit_page_event(std::string_view name, const json& detail) {
   const std::string script =
       "window.dispatchEvent(new CustomEvent(" + event_name.dump() +
       ", { detail: " + detail.dump(-1, ' ', false, json::error_handler_t::replace) + " }));";
-  webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr,
-                                      nullptr, nullptr);
+  webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+                                      nullptr);
 }
 
 bool Shell::shows_own_page() const {
   return view_ != nullptr && is_own_origin(webkit_web_view_get_uri(view_));
 }
 
-void Shell::request_close() {
-  if (close_pending_) {
-    // Asked again while the page never took the request: close now.
-    if (!page_listens_) destroy_window();
-    return;
-  }
-  close_pending_ = true;
-  emit_page_event("close-requested", nullptr);
-  close_timer_ = g_timeout_add_seconds(
-      page_listens_ ? kCloseWaitWithListenerSeconds : kCloseWaitWithoutListenerSeconds,
-      on_close_timeout, this);
-}
-
-Reply Shell::page_reply(WebKitScriptMessageReply* reply, JSCContext* context) {
-  auto held = std::shared_ptr<WebKitScriptMessageReply>(webkit_script_message_reply_ref(reply),
-                                                        ReplyUnref());
-  auto js = std::shared_ptr<JSCContext>(JSC_CONTEXT(g_object_ref(context)), GObjectUnref());
-  auto answered = std::make_shared<bool>(false);
-  return [this, held, js, answered](Result<json> result) {
-    if (*answered) return;
-    *answered = true;
-    // The answer goes as its JSON text, which the bridge script parses in the
-    // page: not an object built in the host's script engine and copied to the
-    // page piece by piece. A large one is kept for the page to fetch.
-    std::string text = json_text(reply_envelope(std::move(result)));
-    if (text.size() >= kFetchedAnswerBytes) {
-      text = json_text(json{{"ok", true}, {"fetch", keep_answer(std::move(text))}});
-    }
-    GObjectPtr<JSCValue> value(jsc_value_new_string(js.get(), text.c_str()));
-    webkit_script_message_reply_return_value(held.get(), value.get());
-  };
-}
-
-std::string Shell::keep_answer(std::string text) {
-  GCharPtr id(g_uuid_string_random());
-  std::string path = std::string(kKeptAnswerPrefix) + id.get();
-  kept_answers_[path] = std::move(text);
-  return path;
-}
-
-void Shell::serve_kept_answer(WebKitURISchemeRequest* request, const std::string& path) {
-  const auto kept = kept_answers_.find(path);
-  if (kept == kept_answers_.end()) {
-    finish_request_with_error(request, "No answer is kept at this address.");
-    return;
-  }
-  // Served once: the text moves into the response, which frees it when sent.
-  auto* body = new std::string(std::move(kept->second));
-  kept_answers_.erase(kept);
-  const std::size_t size = body->size();
-  GBytesPtr bytes(g_bytes_new_with_free_func(
-      body->data(), size, +[](gpointer data) { delete static_cast<std::string*>(data); }, body));
-  finish_request(request, bytes.get(), "application/json; charset=utf-8", false);
-  if (size >= kLargeAnswerBytes) trim_memory_later();
-}
-
-void Shell::on_message(JSCValue* value, WebKitScriptMessageReply* reply) {
-  Reply respond = page_reply(reply, jsc_value_get_context(value));
-  // The handler is visible to any page the view shows; only our own may use it.
-  if (!shows_own_page()) {
-    respond(fail("Only Dovrel's own page may call the host."));
-    return;
-  }
-  GCharPtr text(jsc_value_to_json(value, 0));
-  json message = json::parse(text ? text.get() : "null", nullptr, false);
-  if (message.is_discarded()) {
-    respond(fail("The host could not read the message."));
-    return;
-  }
-  if (probe_) respond = probe_->timed(message, std::move(respond));
-  // Run on the event loop rather than inside WebKit's signal, since a dialog
-  // command runs a nested loop until the user answers.
-  auto* pending = new PendingMessage{&bridge_, std::move(message), std::move(respond)};
-  g_idle_add_full(
-      G_PRIORITY_DEFAULT,
-      +[](gpointer data) -> gboolean {
-        auto* call = static_cast<PendingMessage*>(data);
-        call->bridge->post(call->message, call->reply);
-        return G_SOURCE_REMOVE;
-      },
-      pending, +[](gpointer data) { delete static_cast<PendingMessage*>(data); });
-}
-
 void Shell::on_scheme_request(WebKitURISchemeRequest* request) {
   const char* uri = webkit_uri_scheme_request_get_uri(request);
   const char* path = webkit_uri_scheme_request_get_path(request);
   const bool own = is_own_origin(uri) || std::string_view(uri) == "dovrel://app";
-  if (own && path != nullptr && std::string_view(path).starts_with(kKeptAnswerPrefix)) {
-    serve_kept_answer(request, path);
-    return;
-  }
+  if (own && path != nullptr && transport_->serve(request, path)) return;
   auto response = own ? serve_asset(assets_, path != nullptr ? path : "")
                       : Result<AssetResponse>(fail("Unknown origin."));
   if (!response) {
@@ -362,8 +213,8 @@ void Shell::on_scheme_request(WebKitURISchemeRequest* request) {
     return;
   }
   AssetResponse& answer = response.value();
-  GBytesPtr bytes(g_bytes_new(answer.body.data(), answer.body.size()));
-  finish_request(request, bytes.get(), answer.content_type, answer.is_html);
+  g_autoptr(GBytes) bytes = g_bytes_new(answer.body.data(), answer.body.size());
+  finish_request(request, bytes, answer.content_type, answer.is_html);
 }
 
 bool Shell::decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
@@ -387,26 +238,10 @@ bool Shell::decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionTy
   }
 }
 
-void Shell::add_shell_operations() {
-  bridge_.add_shell_operation("listenClose", [this](const json&, Reply reply) {
-    page_listens_ = true;
-    reply(json(nullptr));
-    // A request that came before the page listened is announced again.
-    if (close_pending_) emit_page_event("close-requested", nullptr);
-  });
-  bridge_.add_shell_operation("destroyWindow", [this](const json&, Reply reply) {
-    reply(json(nullptr));
-    g_idle_add(
-        +[](gpointer data) -> gboolean {
-          static_cast<Shell*>(data)->destroy_window();
-          return G_SOURCE_REMOVE;
-        },
-        this);
-  });
-}
+void Shell::add_shell_operations() { close_request_->add_operations(bridge_); }
 
 gboolean Shell::on_delete_event(GtkWidget*, GdkEvent*, gpointer self) {
-  static_cast<Shell*>(self)->request_close();
+  static_cast<Shell*>(self)->close_request_->request();
   return TRUE;  // the page, or the timer, destroys the window
 }
 
@@ -415,13 +250,6 @@ void Shell::on_destroy(GtkWidget*, gpointer self) {
   shell->window_ = nullptr;
   shell->view_ = nullptr;
   if (shell->loop_ != nullptr) g_main_loop_quit(shell->loop_);
-}
-
-gboolean Shell::on_close_timeout(gpointer self) {
-  auto* shell = static_cast<Shell*>(self);
-  shell->close_timer_ = 0;
-  shell->destroy_window();
-  return G_SOURCE_REMOVE;
 }
 
 }  // namespace dovrel

@@ -3,8 +3,6 @@
 #include <cstdio>
 #include <string>
 
-#include "gobject_ptr.h"
-
 namespace dovrel {
 namespace {
 
@@ -90,17 +88,16 @@ StartupProbe::StartupProbe(ProbedPage page, gint64 process_started) : page_(page
 
 void StartupProbe::attach(WebKitWebView* view, WebKitUserContentManager* content) {
   const gchar* own_pages[] = {"dovrel://app/*", nullptr};
-  WebKitUserScript* script =
+  g_autoptr(WebKitUserScript) script =
       webkit_user_script_new(kProbeScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, own_pages, nullptr);
   webkit_user_content_manager_add_script(content, script);
-  webkit_user_script_unref(script);
   g_signal_connect(content, "script-message-with-reply-received::dovrelStartupProbe",
                    G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* value,
                                   WebKitScriptMessageReply* reply, gpointer data) -> gboolean {
                      static_cast<const StartupProbe*>(data)->on_page_message(value);
-                     GObjectPtr<JSCValue> answer(jsc_value_new_null(jsc_value_get_context(value)));
-                     webkit_script_message_reply_return_value(reply, answer.get());
+                     g_autoptr(JSCValue) answer = jsc_value_new_null(jsc_value_get_context(value));
+                     webkit_script_message_reply_return_value(reply, answer);
                      return TRUE;
                    }),
                    this);
@@ -108,7 +105,8 @@ void StartupProbe::attach(WebKitWebView* view, WebKitUserContentManager* content
                                                                          nullptr);
   g_signal_connect(view, "load-changed",
                    G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer) {
-                     if (event == WEBKIT_LOAD_COMMITTED) report("committed", g_get_monotonic_time());
+                     if (event == WEBKIT_LOAD_COMMITTED)
+                       report("committed", g_get_monotonic_time());
                      if (event == WEBKIT_LOAD_FINISHED) report("finished", g_get_monotonic_time());
                    }),
                    nullptr);
@@ -136,8 +134,8 @@ Reply StartupProbe::timed(const json& message, Reply reply) const {
 
 void StartupProbe::on_page_message(JSCValue* value) const {
   const gint64 at = g_get_monotonic_time();
-  GCharPtr text(jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr);
-  const json timings = json::parse(text ? text.get() : "null", nullptr, false);
+  g_autofree gchar* text = jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr;
+  const json timings = json::parse(text != nullptr ? text : "null", nullptr, false);
   if (!timings.is_object() || !timings.contains("kind") || !timings["kind"].is_string()) return;
   const std::string kind = timings["kind"].get<std::string>();
   if (kind != "paint" && kind != "settled") return;

@@ -29,8 +29,8 @@ class AssetRules : public ::testing::Test {
     std::size_t size = BrotliEncoderMaxCompressedSize(bytes.size()) + 16;
     std::string packed(size, '\0');
     BrotliEncoderCompress(BROTLI_DEFAULT_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC,
-                          bytes.size(), reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                          &size, reinterpret_cast<std::uint8_t*>(packed.data()));
+                          bytes.size(), reinterpret_cast<const std::uint8_t*>(bytes.data()), &size,
+                          reinterpret_cast<std::uint8_t*>(packed.data()));
     packed.resize(size);
     paths_.push_back(std::move(path));
     packed_.push_back(std::move(packed));

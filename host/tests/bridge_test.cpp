@@ -31,8 +31,8 @@ TEST(Bridge, ChecksArgumentsBeforeTheCommandRuns) {
                        ++runs;
                        return arguments;
                      });
-  const json good = {{"name", "n"}, {"maybe", nullptr}, {"files", {{"a", "b"}}},
-                     {"paths", {"x"}}, {"extra", 1}};
+  const json good = {
+      {"name", "n"}, {"maybe", nullptr}, {"files", {{"a", "b"}}}, {"paths", {"x"}}, {"extra", 1}};
   struct Case {
     json arguments;
     std::string error;
@@ -57,7 +57,8 @@ TEST(Bridge, ChecksArgumentsBeforeTheCommandRuns) {
       {with("name", nullptr), "The argument \"name\" of \"probe\" must be text."},
       {with("name", 5), "The argument \"name\" of \"probe\" must be text."},
       {with("maybe", false), "The argument \"maybe\" of \"probe\" must be text or null."},
-      {with("files", {{"a", 1}}), "The argument \"files\" of \"probe\" must be an object of texts."},
+      {with("files", {{"a", 1}}),
+       "The argument \"files\" of \"probe\" must be an object of texts."},
       {with("files", json::array()),
        "The argument \"files\" of \"probe\" must be an object of texts."},
       {with("paths", {"a", nullptr}),
@@ -81,9 +82,8 @@ TEST(Bridge, AnswersMessagesInEnvelopes) {
                      [](const json& arguments) -> Result<json> { return arguments["text"]; });
   bridge.add_command("nothing", {}, [](const json&) -> Result<json> { return json(nullptr); });
   bridge.add_command("refuse", {}, [](const json&) -> Result<json> { return fail("no"); });
-  bridge.add_command("throw", {}, [](const json&) -> Result<json> {
-    throw std::runtime_error("host fault");
-  });
+  bridge.add_command("throw", {},
+                     [](const json&) -> Result<json> { throw std::runtime_error("host fault"); });
   bridge.add_shell_operation("ping", [](const json& arguments, Reply reply) {
     reply(json{{"pong", arguments}});
   });
@@ -132,7 +132,7 @@ TEST(Bridge, RunsOneCommandAtATimeInArrivalOrder) {
   bridge.post({{"command", "dialog"}},
               [&](Result<json> r) { events.push_back("dialog answered " + r.value().dump()); });
   const std::vector<std::string> expected = {
-      "dialog starts",   "dialog ends",        "dialog answered \"chosen\"", "quick 1 runs",
+      "dialog starts",      "dialog ends",  "dialog answered \"chosen\"", "quick 1 runs",
       "quick 1 answered 1", "quick 2 runs", "quick 2 answered 2"};
   EXPECT_EQ(events, expected);
 }

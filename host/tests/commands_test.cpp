@@ -5,6 +5,9 @@
 #include <deque>
 #include <vector>
 
+#include "folder_versions.h"
+#include "platform.h"
+#include "system_facts.h"
 #include "temp_folder.h"
 
 namespace dovrel {
@@ -26,6 +29,14 @@ class FakeDialogs : public Dialogs {
     return next("save " + std::string(default_name));
   }
   DialogAnswer pick_open_file() override { return next("open"); }
+  QuestionAnswer confirm(std::string_view message, std::string_view accept) override {
+    asked.push_back("confirm " + std::string(message) + " / " + std::string(accept));
+    if (confirmations.empty()) return false;
+    QuestionAnswer answer = std::move(confirmations.front());
+    confirmations.pop_front();
+    return answer;
+  }
+  std::deque<QuestionAnswer> confirmations;
 
  private:
   DialogAnswer next(std::string question) {
@@ -37,6 +48,10 @@ class FakeDialogs : public Dialogs {
   }
 };
 
+// SHA-256 of "{}": the version a fixed text always has on either side.
+constexpr std::string_view kEmptyObjectVersion =
+    "44136fa355b3678a1146ad16f7e8649e94fb4fc21fe77e8310c060f61caaff8a";
+
 DialogAnswer chose(const fs::path& path) { return std::optional<fs::path>(path); }
 
 class Commands : public ::testing::Test {
@@ -47,6 +62,10 @@ class Commands : public ::testing::Test {
     services.documents_folder = [this] { return std::optional<fs::path>(temp / "Documents"); };
     services.open_uri = [this](const std::string& uri) {
       opened.push_back(uri);
+      return done();
+    };
+    services.show_folder = [this](const fs::path& folder) {
+      shown.push_back(folder);
       return done();
     };
     services.dialogs = &dialogs;
@@ -65,6 +84,7 @@ class Commands : public ::testing::Test {
   TempFolder temp;
   FakeDialogs dialogs;
   std::vector<std::string> opened;
+  std::vector<fs::path> shown;
   Bridge bridge;
 };
 
@@ -82,29 +102,35 @@ TEST_F(Commands, Settings) {
 }
 
 TEST_F(Commands, Folders) {
-  const std::string documents = (temp / "Documents/Dovrel").string();
+  const fs::path documents_folder = temp / "Documents" / "Dovrel";
+  const std::string documents = platform::path_text(documents_folder);
   EXPECT_EQ(call("default_data_dir").value(), documents);
   EXPECT_FALSE(fs::exists(temp / "Documents"));
   EXPECT_EQ(call("open_data_dir", {{"path", " " + documents + " "}}).value(), nullptr);
-  EXPECT_TRUE(fs::is_directory(documents));
-  EXPECT_EQ(opened, std::vector<std::string>{"file://" + documents});
+  EXPECT_TRUE(fs::is_directory(documents_folder));
+  EXPECT_EQ(shown, std::vector<fs::path>{documents_folder});
   EXPECT_EQ(call("open_data_dir", {{"path", "  "}}).error(), "Invalid folder.");
 }
 
 TEST_F(Commands, JournalFolder) {
   const std::string root = (temp / "journal").string();
   EXPECT_EQ(call("read_tree", {{"root", root}}).value(),
-            (json{{"files", json::object()}, {"missing", true}}));
-  EXPECT_EQ(call("write_files", {{"root", root},
-                                 {"files", {{"journals\\2024-05-01.md", "day \xE2\x80\x94 1"},
-                                            {"dovrel.json", "{}"}}}})
-                .value(),
-            (json{{"createdRoot", true}}));
+            (json{{"files", json::object()}, {"versions", json::object()}, {"missing", true}}));
+  EXPECT_EQ(
+      call("write_files",
+           {{"root", root},
+            {"files", {{"journals\\2024-05-01.md", "day \xE2\x80\x94 1"}, {"dovrel.json", "{}"}}}})
+          .value(),
+      (json{{"createdRoot", true}}));
   EXPECT_EQ(call("write_files", {{"root", root}, {"files", {{"dovrel.json", "{}"}}}}).value(),
             nullptr);
-  EXPECT_EQ(call("read_tree", {{"root", root}}).value(),
-            (json{{"files", {{"journals/2024-05-01.md", "day \xE2\x80\x94 1"}, {"dovrel.json", "{}"}}},
-                  {"missing", false}}));
+  EXPECT_EQ(
+      call("read_tree", {{"root", root}}).value(),
+      (json{{"files", {{"journals/2024-05-01.md", "day \xE2\x80\x94 1"}, {"dovrel.json", "{}"}}},
+            {"versions",
+             {{"journals/2024-05-01.md", content_version("day \xE2\x80\x94 1")},
+              {"dovrel.json", kEmptyObjectVersion}}},
+            {"missing", false}}));
   EXPECT_EQ(call("write_files", {{"root", root}, {"files", {{"../x.md", "x"}}}}).error(),
             "Invalid journal path.");
   EXPECT_EQ(call("remove_files", {{"root", root}, {"paths", {"dovrel.json", "journals/none.md"}}})
@@ -115,19 +141,92 @@ TEST_F(Commands, JournalFolder) {
             "Invalid journal path.");
 }
 
+// A write or removal with expectations touches only files that still hold
+// what the page last saw; the others are named, and the sidecar waits.
+TEST_F(Commands, WritesReplaceOnlyTheVersionsThePageSaw) {
+  const std::string root = (temp / "journal").string();
+  const fs::path day = temp / "journal/journals/2024-05-01.md";
+  const fs::path other = temp / "journal/journals/2024-05-02.md";
+  auto written = call("write_files", {{"root", root},
+                                      {"files", {{"journals/2024-05-01.md", "mine"}}},
+                                      {"expected", {{"journals/2024-05-01.md", nullptr}}}});
+  EXPECT_EQ(written.value(),
+            (json{{"versions", {{"journals/2024-05-01.md", content_version("mine")}}},
+                  {"differ", json::array()},
+                  {"createdRoot", true}}));
+  const std::string mine = content_version("mine");
+
+  // Another program changes the day; the page still expects its own text.
+  put_file(day, "theirs");
+  written = call("write_files", {{"root", root},
+                                 {"files",
+                                  {{"journals/2024-05-01.md", "mine, longer"},
+                                   {"journals/2024-05-02.md", "new day"},
+                                   {"dovrel.json", "{}"}}},
+                                 {"expected",
+                                  {{"journals/2024-05-01.md", mine},
+                                   {"journals/2024-05-02.md", nullptr},
+                                   {"dovrel.json", nullptr}}}});
+  EXPECT_EQ(written.value(),
+            (json{{"versions", {{"journals/2024-05-02.md", content_version("new day")}}},
+                  {"differ", {"journals/2024-05-01.md"}}}));
+  EXPECT_EQ(file_bytes(day), "theirs");
+  EXPECT_EQ(file_bytes(other), "new day");
+  EXPECT_FALSE(fs::exists(temp / "journal/dovrel.json"));
+
+  // A file the page believes absent is not replaced when it appeared.
+  written = call("write_files", {{"root", root},
+                                 {"files", {{"journals/2024-05-02.md", "again"}}},
+                                 {"expected", {{"journals/2024-05-02.md", nullptr}}}});
+  EXPECT_EQ(written.value()["differ"], json{"journals/2024-05-02.md"});
+  EXPECT_EQ(file_bytes(other), "new day");
+
+  // Every written file needs an expectation once any is given.
+  EXPECT_EQ(call("write_files", {{"root", root},
+                                 {"files", {{"journals/2024-05-03.md", "x"}}},
+                                 {"expected", json::object()}})
+                .error(),
+            "The expected version of \"journals/2024-05-03.md\" is missing.");
+
+  // Removals: the changed day stays, the one still as seen goes.
+  auto removed =
+      call("remove_files", {{"root", root},
+                            {"paths", {"journals/2024-05-01.md", "journals/2024-05-02.md"}},
+                            {"expected",
+                             {{"journals/2024-05-01.md", mine},
+                              {"journals/2024-05-02.md", content_version("new day")}}}});
+  EXPECT_EQ(removed.value(), (json{{"differ", {"journals/2024-05-01.md"}}}));
+  EXPECT_TRUE(fs::exists(day));
+  EXPECT_FALSE(fs::exists(other));
+
+  auto read = call("read_files", {{"root", root},
+                                  {"paths", {"journals/2024-05-01.md", "journals/2024-05-02.md"}}});
+  EXPECT_EQ(read.value(),
+            (json{{"files", {{"journals/2024-05-01.md", "theirs"}}},
+                  {"versions", {{"journals/2024-05-01.md", content_version("theirs")}}},
+                  {"missing", false}}));
+  EXPECT_EQ(call("read_files", {{"root", root}, {"paths", {"../x.md"}}}).error(),
+            "Invalid journal path.");
+}
+
 TEST_F(Commands, DialogsAnswerThePathOrNull) {
-  dialogs.answers = {chose("/home/a/journal"), std::optional<fs::path>(),
-                     chose("/home/a/export.md"), std::optional<fs::path>(),
-                     chose("/home/caf\xE9.md"), fail("dialog broke")};
-  EXPECT_EQ(call("pick_folder").value(), "/home/a/journal");
+  dialogs.answers = {chose("/home/a/journal"),
+                     std::optional<fs::path>(),
+                     chose("/home/a/export.md"),
+                     std::optional<fs::path>(),
+                     chose(fs::path("/home") / testing::kNotUnicodeName),
+                     fail("dialog broke")};
+  EXPECT_EQ(call("pick_folder").value(), platform::path_text("/home/a/journal"));
   EXPECT_EQ(call("pick_folder").value(), nullptr);
   EXPECT_EQ(call("pick_save_file", {{"defaultName", "dovrel-2024-05-01.md"}}).value(),
-            "/home/a/export.md");
+            platform::path_text("/home/a/export.md"));
   EXPECT_EQ(call("pick_save_file", {{"defaultName", "x.md"}}).value(), nullptr);
-  EXPECT_EQ(call("pick_open_file").value(), "/home/caf\xEF\xBF\xBD.md");
+  EXPECT_EQ(call("pick_open_file").value(),
+            platform::path_text(fs::path("/home") /
+                                platform::path_from_text(testing::kNotUnicodeNameText)));
   EXPECT_EQ(call("pick_open_file").error(), "dialog broke");
-  const std::vector<std::string> asked = {"folder", "folder", "save dovrel-2024-05-01.md",
-                                          "save x.md", "open", "open"};
+  const std::vector<std::string> asked = {"folder",    "folder", "save dovrel-2024-05-01.md",
+                                          "save x.md", "open",   "open"};
   EXPECT_EQ(dialogs.asked, asked);
 }
 
@@ -158,14 +257,12 @@ TEST_F(Commands, TextFilesOnlyAtTheLastChosenPath) {
   ASSERT_EQ(call("pick_open_file").value(), chosen.string());
   EXPECT_EQ(call("read_text_file", {{"path", other.string()}}).error(),
             "Only the file chosen in the open dialog can be read.");
-  EXPECT_EQ(call("read_text_file", {{"path", chosen.string()}}).value(),
-            "\xEF\xBB\xBFline\r\nend");
+  EXPECT_EQ(call("read_text_file", {{"path", chosen.string()}}).value(), "\xEF\xBB\xBFline\r\nend");
   put_file(chosen, "caf\xE9");
   EXPECT_EQ(call("read_text_file", {{"path", chosen.string()}}).error(),
             "stream did not contain valid UTF-8");
   fs::remove(chosen);
-  EXPECT_EQ(call("read_text_file", {{"path", chosen.string()}}).error(),
-            "No such file or directory (os error 2)");
+  EXPECT_EQ(call("read_text_file", {{"path", chosen.string()}}).error(), testing::kNoSuchFileError);
 
   // A cancelled dialog allows nothing any more.
   ASSERT_EQ(call("pick_open_file").value(), nullptr);
@@ -174,7 +271,8 @@ TEST_F(Commands, TextFilesOnlyAtTheLastChosenPath) {
 }
 
 TEST_F(Commands, TextFilesFollowTheChosenNameWhenItIsNotUtf8) {
-  const fs::path chosen = temp / "caf\xE9.md";
+  const fs::path chosen = temp / testing::kNotUnicodeName;
+  if (!testing::can_hold(chosen)) GTEST_SKIP() << "this file system cannot hold such a name";
   dialogs.answers = {chose(chosen), chose(chosen)};
   const json shown = call("pick_save_file", {{"defaultName", "x.md"}}).value();
   EXPECT_EQ(call("write_text_file", {{"path", shown}, {"contents", "text"}}).value(), nullptr);
@@ -183,9 +281,22 @@ TEST_F(Commands, TextFilesFollowTheChosenNameWhenItIsNotUtf8) {
   EXPECT_EQ(call("read_text_file", {{"path", shown}}).value(), "text");
 }
 
+TEST_F(Commands, ConfirmAnswersTheUsersChoiceOrTheDialogsFailure) {
+  dialogs.confirmations = {true, false, QuestionAnswer(fail("no display"))};
+  const json question = {{"message", "Replace the whole journal?"}, {"accept", "Replace"}};
+  EXPECT_EQ(call("confirm", question).value(), true);
+  EXPECT_EQ(call("confirm", question).value(), false);
+  EXPECT_EQ(call("confirm", question).error(), "no display");
+  EXPECT_EQ(dialogs.asked,
+            std::vector<std::string>(3, "confirm Replace the whole journal? / Replace"));
+}
+
 TEST_F(Commands, OpenUrl) {
   EXPECT_EQ(call("open_url", {{"url", " https://example.org/?a=1&b=2|c "}}).value(), nullptr);
   EXPECT_EQ(call("open_url", {{"url", "file:///etc"}}).error(), "Invalid url.");
+  // A NUL byte would cut the link short where the handler reads it.
+  EXPECT_EQ(call("open_url", {{"url", std::string("https://a.test/\0evil", 20)}}).error(),
+            "Invalid url.");
   EXPECT_EQ(opened, std::vector<std::string>{"https://example.org/?a=1&b=2|c"});
 }
 
@@ -225,6 +336,7 @@ TEST_P(CommandArguments, AreCheckedBeforeTheCommandRuns) {
   EXPECT_EQ(result.error(), c.error);
   EXPECT_TRUE(dialogs.asked.empty());
   EXPECT_TRUE(opened.empty());
+  EXPECT_TRUE(shown.empty());
   EXPECT_TRUE(names_in(temp.path()).empty());
 }
 
@@ -240,31 +352,45 @@ INSTANTIATE_TEST_SUITE_P(
     EveryCommand, CommandArguments,
     ::testing::Values(
         ArgumentCase{"save_settings", json::object(), needs("save_settings", "dataDir")},
-        ArgumentCase{"save_settings", {{"dataDir", 1}}, must("save_settings", "dataDir", "text or null")},
+        ArgumentCase{
+            "save_settings", {{"dataDir", 1}}, must("save_settings", "dataDir", "text or null")},
         ArgumentCase{"open_data_dir", json::object(), needs("open_data_dir", "path")},
         ArgumentCase{"open_data_dir", {{"path", nullptr}}, must("open_data_dir", "path", "text")},
         ArgumentCase{"read_tree", {{"dir", "/x"}}, needs("read_tree", "root")},
         ArgumentCase{"read_tree", {{"root", {"/x"}}}, must("read_tree", "root", "text")},
         ArgumentCase{"write_files", {{"files", json::object()}}, needs("write_files", "root")},
         ArgumentCase{"write_files", {{"root", "/x"}}, needs("write_files", "files")},
-        ArgumentCase{"write_files", {{"root", "/x"}, {"files", {{"dovrel.json", nullptr}}}},
+        ArgumentCase{"write_files",
+                     {{"root", "/x"}, {"files", {{"dovrel.json", nullptr}}}},
                      must("write_files", "files", "an object of texts")},
+        ArgumentCase{"write_files",
+                     {{"root", "/x"}, {"files", json::object()}, {"expected", {{"a", 1}}}},
+                     must("write_files", "expected", "an object of texts or nulls")},
         ArgumentCase{"remove_files", {{"root", "/x"}}, needs("remove_files", "paths")},
-        ArgumentCase{"remove_files", {{"root", "/x"}, {"paths", {{"a", "b"}}}},
+        ArgumentCase{"read_files", {{"root", "/x"}}, needs("read_files", "paths")},
+        ArgumentCase{"remove_files",
+                     {{"root", "/x"}, {"paths", {{"a", "b"}}}},
                      must("remove_files", "paths", "an array of texts")},
         ArgumentCase{"pick_save_file", json::object(), needs("pick_save_file", "defaultName")},
-        ArgumentCase{"pick_save_file", {{"defaultName", false}},
+        ArgumentCase{"pick_save_file",
+                     {{"defaultName", false}},
                      must("pick_save_file", "defaultName", "text")},
         ArgumentCase{"write_text_file", {{"path", "/x.md"}}, needs("write_text_file", "contents")},
         ArgumentCase{"write_text_file", {{"contents", "x"}}, needs("write_text_file", "path")},
-        ArgumentCase{"write_text_file", {{"path", "/x.md"}, {"contents", 1}},
+        ArgumentCase{"write_text_file",
+                     {{"path", "/x.md"}, {"contents", 1}},
                      must("write_text_file", "contents", "text")},
         ArgumentCase{"read_text_file", json::object(), needs("read_text_file", "path")},
         ArgumentCase{"keep_recovery_copy", json::object(), needs("keep_recovery_copy", "contents")},
-        ArgumentCase{"keep_recovery_copy", {{"contents", {"x"}}},
+        ArgumentCase{"keep_recovery_copy",
+                     {{"contents", {"x"}}},
                      must("keep_recovery_copy", "contents", "text")},
+        ArgumentCase{"confirm", {{"message", "Replace?"}}, needs("confirm", "accept")},
+        ArgumentCase{
+            "confirm", {{"message", 1}, {"accept", "Replace"}}, must("confirm", "message", "text")},
         ArgumentCase{"open_url", json::object(), needs("open_url", "url")},
-        ArgumentCase{"open_url", {{"url", {{"href", "https://x"}}}}, must("open_url", "url", "text")},
+        ArgumentCase{
+            "open_url", {{"url", {{"href", "https://x"}}}}, must("open_url", "url", "text")},
         ArgumentCase{"load_settings", json::array(),
                      "The arguments of \"load_settings\" must be an object."},
         ArgumentCase{"pick_folder", "x", "The arguments of \"pick_folder\" must be an object."},
@@ -272,6 +398,14 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentCase{"default_data_dir", true,
                      "The arguments of \"default_data_dir\" must be an object."},
         ArgumentCase{"read_dir", json::object(), "Unknown command \"read_dir\"."}));
+
+// A version is the SHA-256 of the file's bytes, the same on every system.
+TEST(ContentVersion, IsTheSha256OfTheBytes) {
+  EXPECT_EQ(content_version(""),
+            "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+  EXPECT_EQ(content_version("abc"),
+            "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+}
 
 }  // namespace
 }  // namespace dovrel

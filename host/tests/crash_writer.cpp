@@ -277,8 +277,8 @@ Verdict check_folder(const fs::path& root, std::uint64_t seed, const Progress& p
 }
 
 Progress* shared_progress() {
-  void* memory = mmap(nullptr, sizeof(Progress), PROT_READ | PROT_WRITE,
-                      MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  void* memory =
+      mmap(nullptr, sizeof(Progress), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
   if (memory == MAP_FAILED) return nullptr;
   return new (memory) Progress{};
 }
@@ -335,8 +335,8 @@ int run_storm(const fs::path& root, std::uint64_t seed, int kills) {
                                 : found == version_text(seed, p, progress->started[p].load());
         if (is_new) {
           progress->committed[p].store(progress->started[p].load());
-          if (p == kSidecar) std::memcpy(progress->committed_sidecar, progress->started_sidecar,
-                                         kSidecarRoom);
+          if (p == kSidecar)
+            std::memcpy(progress->committed_sidecar, progress->started_sidecar, kSidecarRoom);
         }
         progress->started[p].store(progress->committed[p].load());
       }
@@ -410,7 +410,9 @@ int self_test(const fs::path& root) {
        },
        "resurrected"},
       {"a broken sidecar",
-       [&](Progress&) { (void)dovrel::platform::write_file(root / path_of(kSidecar), "{\n", false); },
+       [&](Progress&) {
+         (void)dovrel::platform::write_file(root / path_of(kSidecar), "{\n", false);
+       },
        "sidecar-unparsable"},
       {"a sidecar ahead of its files",
        [&](Progress& progress) {
@@ -484,7 +486,8 @@ int main(int argc, char** argv) {
     } else if (argument == "--folder" && i + 1 < argc) {
       root = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: crash_writer [--kills N] [--seed S] [--folder DIR] | --self-test\n");
+      std::fprintf(stderr,
+                   "usage: crash_writer [--kills N] [--seed S] [--folder DIR] | --self-test\n");
       return 2;
     }
   }

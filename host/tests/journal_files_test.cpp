@@ -1,16 +1,22 @@
 #include "journal_files.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include "platform.h"
+#include "system_facts.h"
 #include "temp_folder.h"
 
 namespace dovrel {
 namespace {
 
 using testing::file_bytes;
+using testing::kIsAFolderError;
+using testing::kNoSuchFileError;
+using testing::kNotAFolderError;
 using testing::names_in;
 using testing::put_file;
 using testing::TempFolder;
@@ -52,13 +58,13 @@ TEST_P(RefusedJournalPath, FailsWithTheFixedText) {
   EXPECT_EQ(path.error(), "Invalid journal path.");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Paths, RefusedJournalPath,
-    ::testing::Values("", "Dovrel.json", "./dovrel.json", "settings.json", "journals",
-                      "journals/", "journals/a/b.md", "journals/..", "journals/.",
-                      "../x.md", "/journals/x.md", "journals//x.md", "notebooks/c:x.md",
-                      "Journals/x.md", "notes/x.md", "journals\\..\\..\\x.md",
-                      std::string("journals/x\0.md", 14)));
+INSTANTIATE_TEST_SUITE_P(Paths, RefusedJournalPath,
+                         ::testing::Values("", "Dovrel.json", "./dovrel.json", "settings.json",
+                                           "journals", "journals/", "journals/a/b.md",
+                                           "journals/..", "journals/.", "../x.md", "/journals/x.md",
+                                           "journals//x.md", "notebooks/c:x.md", "Journals/x.md",
+                                           "notes/x.md", "journals\\..\\..\\x.md",
+                                           std::string("journals/x\0.md", 14)));
 
 // ---- companions ----
 
@@ -101,7 +107,9 @@ TEST(ReadTree, ReadsOnlyTheJournalFilesExactlyAsStored) {
   const fs::path& root = temp.path();
   put_file(root / "dovrel.json", "{\"version\":2}");
   put_file(root / "journals/2024-05-01.md", "day\r\none\r\n");  // carriage returns stay
-  put_file(root / "journals/2024-05-02.md", "\xEF\xBB\xBF" "bom");  // so does a byte-order mark
+  put_file(root / "journals/2024-05-02.md",
+           "\xEF\xBB\xBF"
+           "bom");  // so does a byte-order mark
   put_file(root / "journals/.md", "just the ending");
   put_file(root / "journals/2024-05-03.MD", "upper-case ending");
   put_file(root / "journals/old/2024-05-04.md", "in a sub-folder");
@@ -109,17 +117,12 @@ TEST(ReadTree, ReadsOnlyTheJournalFilesExactlyAsStored) {
   put_file(root / "journals/2024-05-05.ql-bak", "backup companion");
   put_file(root / "journals/notes.txt", "other ending");
   put_file(root / "journals/latin1.md", "caf\xE9");  // not UTF-8: left out
-  put_file(root / "journals/caf\xE9.md", "name not UTF-8");
+  put_file(root / "journals" / (testing::kNotUnicodeName.native() + fs::path(".md").native()),
+           "name not valid Unicode");
   put_file(root / "notebooks/idea.md", "2024-05-01 \xE2\x80\x94 lamp\n\n");
+  put_file(root / "notebooks" / platform::path_from_text("caf\xC3\xA9 \xE2\x9C\x93.md"),
+           "unicode name");
   put_file(root / "other/x.md", "outside the layout");
-  put_file(root / "elsewhere.md", "linked in");
-  fs::create_directory_symlink(root / "journals/old", root / "journals/linked-folder.md");
-  fs::create_symlink(root / "elsewhere.md", root / "notebooks/linked.md");
-  fs::create_symlink(root / "gone.md", root / "notebooks/dangling.md");
-  // Pipes are no files: passed over, directly or through a link, without
-  // waiting for a writer.
-  ASSERT_EQ(::mkfifo((root / "journals/2024-05-06.md").c_str(), 0600), 0);
-  fs::create_symlink(root / "journals/2024-05-06.md", root / "notebooks/pipe.md");
   // Beyond one read's buffer, and nothing at all.
   const std::string long_day(200'000, 'x');
   put_file(root / "journals/2024-05-07.md", long_day);
@@ -130,16 +133,39 @@ TEST(ReadTree, ReadsOnlyTheJournalFilesExactlyAsStored) {
   const FolderFiles expected = {
       {"dovrel.json", "{\"version\":2}"},
       {"journals/2024-05-01.md", "day\r\none\r\n"},
-      {"journals/2024-05-02.md", "\xEF\xBB\xBF" "bom"},
+      {"journals/2024-05-02.md",
+       "\xEF\xBB\xBF"
+       "bom"},
       {"journals/.md", "just the ending"},
       {"journals/2024-05-07.md", long_day},
       {"journals/2024-05-08.md", ""},
       {"notebooks/idea.md", "2024-05-01 \xE2\x80\x94 lamp\n\n"},
-      {"notebooks/linked.md", "linked in"},
+      {"notebooks/caf\xC3\xA9 \xE2\x9C\x93.md", "unicode name"},
   };
   EXPECT_EQ(tree.value().files, expected);
   EXPECT_FALSE(tree.value().missing);
 }
+
+#ifndef _WIN32
+TEST(ReadTree, Posix_FollowsLinksToFilesAndPassesOverPipes) {
+  TempFolder temp;
+  const fs::path& root = temp.path();
+  put_file(root / "journals/old/2024-05-04.md", "in a sub-folder");
+  put_file(root / "elsewhere.md", "linked in");
+  fs::create_directories(root / "notebooks");
+  fs::create_directory_symlink(root / "journals/old", root / "journals/linked-folder.md");
+  fs::create_symlink(root / "elsewhere.md", root / "notebooks/linked.md");
+  fs::create_symlink(root / "gone.md", root / "notebooks/dangling.md");
+  // Pipes are no files: passed over, directly or through a link, without
+  // waiting for a writer.
+  ASSERT_EQ(::mkfifo((root / "journals/2024-05-06.md").c_str(), 0600), 0);
+  fs::create_symlink(root / "journals/2024-05-06.md", root / "notebooks/pipe.md");
+
+  auto tree = read_tree(root);
+  ASSERT_TRUE(tree) << tree.error();
+  EXPECT_EQ(tree.value().files, (FolderFiles{{"notebooks/linked.md", "linked in"}}));
+}
+#endif
 
 TEST(ReadTree, LeavesOutASidecarThatIsNotUtf8OrNotAFile) {
   TempFolder temp;
@@ -179,7 +205,7 @@ TEST(SafeWrite, FailedSwapKeepsTheOldContents) {
   put_file(target / "inside.md", "old contents");
   auto written = safe_write(target, "new");
   ASSERT_FALSE(written);
-  EXPECT_EQ(written.error(), "Is a directory (os error 21)");
+  EXPECT_EQ(written.error(), kIsAFolderError);
   EXPECT_EQ(file_bytes(target / "inside.md"), "old contents");
   EXPECT_FALSE(fs::exists(temp / "2024-05-01.ql-bak"));
 }
@@ -191,7 +217,7 @@ TEST(SafeWrite, ReplaceFailureAfterTheBackupRestoresNothingBecauseNothingMoved) 
   // The replacement vanished before the swap: the rename fails.
   auto replaced = platform::replace_file(temp / "day.md.tmp", target, temp / "day.ql-bak", false);
   ASSERT_FALSE(replaced);
-  EXPECT_EQ(replaced.error(), "No such file or directory (os error 2)");
+  EXPECT_EQ(replaced.error(), kNoSuchFileError);
   EXPECT_EQ(file_bytes(target), "old contents");
   EXPECT_EQ(names_in(temp.path()), std::vector<std::string>{"day.md"});
 }
@@ -201,7 +227,7 @@ TEST(SafeWrite, FailsWithTheSystemTextWhenTheFolderCannotBeMade) {
   put_file(temp / "journals", "a file where the folder should be");
   auto written = safe_write(temp / "journals/2024-05-01.md", "x");
   ASSERT_FALSE(written);
-  EXPECT_EQ(written.error(), "Not a directory (os error 20)");
+  EXPECT_EQ(written.error(), testing::kFileInTheWayError);
 }
 
 // ---- write_files ----
@@ -209,9 +235,9 @@ TEST(SafeWrite, FailsWithTheSystemTextWhenTheFolderCannotBeMade) {
 TEST(WriteFiles, CreatesTheRootAndWritesEveryFile) {
   TempFolder temp;
   const fs::path root = temp / "new/journal";
-  ASSERT_TRUE(write_files(root, {{"journals\\2024-05-01.md", "day"},
-                                 {"notebooks/idea.md", "entry"},
-                                 {"dovrel.json", "{}"}}));
+  ASSERT_TRUE(write_files(
+      root,
+      {{"journals\\2024-05-01.md", "day"}, {"notebooks/idea.md", "entry"}, {"dovrel.json", "{}"}}));
   EXPECT_EQ(file_bytes(root / "journals/2024-05-01.md"), "day");
   EXPECT_EQ(file_bytes(root / "notebooks/idea.md"), "entry");
   EXPECT_EQ(file_bytes(root / "dovrel.json"), "{}");
@@ -224,14 +250,48 @@ TEST(WriteFiles, EmptyBatchStillCreatesTheRoot) {
   EXPECT_TRUE(fs::is_directory(temp / "root"));
 }
 
+// Another program writes a later file of the batch while the batch is under
+// way (here: while the first file is asked about). That file keeps the other
+// program's words, the sidecar is held back, and both the earlier and the
+// later file's fates are told; the same holds for removals.
+TEST(WriteFiles, AFileChangedDuringTheBatchKeepsItsNewWordsAndHoldsTheSidecar) {
+  TempFolder temp;
+  put_file(temp / "journals/2024-05-01.md", "seen");
+  put_file(temp / "journals/2024-05-02.md", "seen");
+  std::vector<std::string> asked;
+  const UnchangedCheck unchanged = [&](const std::string& relative, const fs::path& path) {
+    asked.push_back(relative);
+    if (asked.size() == 1) put_file(temp / "journals/2024-05-02.md", "written outside");
+    return file_bytes(path) == "seen";
+  };
+  std::vector<std::string> changed;
+  ASSERT_TRUE(write_files(temp.path(),
+                          {{"journals/2024-05-01.md", "page"},
+                           {"journals/2024-05-02.md", "page"},
+                           {"dovrel.json", "{}"}},
+                          unchanged, &changed));
+  EXPECT_EQ(file_bytes(temp / "journals/2024-05-01.md"), "page");
+  EXPECT_EQ(file_bytes(temp / "journals/2024-05-02.md"), "written outside");
+  EXPECT_FALSE(fs::exists(temp / "dovrel.json"));
+  EXPECT_EQ(changed, std::vector<std::string>{"journals/2024-05-02.md"});
+  EXPECT_EQ(names_in(temp / "journals"),
+            (std::vector<std::string>{"2024-05-01.md", "2024-05-02.md"}));
+
+  std::vector<std::string> kept;
+  ASSERT_TRUE(remove_files(temp.path(), {"journals/2024-05-01.md", "journals/2024-05-02.md"},
+                           unchanged, &kept));
+  EXPECT_EQ(kept, (std::vector<std::string>{"journals/2024-05-01.md", "journals/2024-05-02.md"}));
+  EXPECT_TRUE(fs::exists(temp / "journals/2024-05-02.md"));
+}
+
 class RefusedInBatch : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(RefusedInBatch, StopsThereKeepingEarlierFilesAndSkippingTheSidecar) {
   TempFolder temp;
   // "journals/2024..." sorts before every refused key used here.
-  auto written = write_files(temp.path(), {{"journals/2024-05-01.md", "kept"},
-                                           {GetParam(), "refused"},
-                                           {"dovrel.json", "{}"}});
+  auto written = write_files(
+      temp.path(),
+      {{"journals/2024-05-01.md", "kept"}, {GetParam(), "refused"}, {"dovrel.json", "{}"}});
   ASSERT_FALSE(written);
   EXPECT_EQ(written.error(), "Invalid journal path.");
   EXPECT_EQ(file_bytes(temp / "journals/2024-05-01.md"), "kept");
@@ -245,11 +305,11 @@ INSTANTIATE_TEST_SUITE_P(Paths, RefusedInBatch,
 TEST(WriteFiles, FailedWriteStopsTheBatchBeforeTheSidecar) {
   TempFolder temp;
   fs::create_directories(temp / "notebooks/blocked.md");
-  auto written = write_files(temp.path(), {{"journals/2024-05-01.md", "kept"},
-                                           {"notebooks/blocked.md", "x"},
-                                           {"dovrel.json", "{}"}});
+  auto written = write_files(
+      temp.path(),
+      {{"journals/2024-05-01.md", "kept"}, {"notebooks/blocked.md", "x"}, {"dovrel.json", "{}"}});
   ASSERT_FALSE(written);
-  EXPECT_EQ(written.error(), "Is a directory (os error 21)");
+  EXPECT_EQ(written.error(), kIsAFolderError);
   EXPECT_EQ(file_bytes(temp / "journals/2024-05-01.md"), "kept");
   EXPECT_FALSE(fs::exists(temp / "dovrel.json"));
 }
@@ -272,8 +332,9 @@ TEST(WriteFiles, KeepsUnseenBytesUnderTheBackupName) {
   EXPECT_EQ(file_bytes(day), "newest");
   EXPECT_EQ(file_bytes(temp / "journals/2024-05-01.ql-bak"), "caf\xE9 (Latin-1, never shown)");
   EXPECT_EQ(file_bytes(temp / "journals/2024-05-01.1.ql-bak"), "\xFF second unseen");
-  EXPECT_EQ(names_in(temp / "journals"),
-            (std::vector<std::string>{"2024-05-01.1.ql-bak", "2024-05-01.md", "2024-05-01.ql-bak"}));
+  EXPECT_EQ(
+      names_in(temp / "journals"),
+      (std::vector<std::string>{"2024-05-01.1.ql-bak", "2024-05-01.md", "2024-05-01.ql-bak"}));
 }
 
 TEST(WriteFiles, TwoSpellingsOfOnePathWriteTheLaterText) {
@@ -327,7 +388,7 @@ TEST_F(LargeBatch, FailedSwapStopsThereAndRemovesTheLaterCompanions) {
   fs::create_directories(temp / "journals/2024-01-30.md/blocked");
   auto written = write_files(temp.path(), files);
   ASSERT_FALSE(written);
-  EXPECT_EQ(written.error(), "Is a directory (os error 21)");
+  EXPECT_EQ(written.error(), kIsAFolderError);
   EXPECT_EQ(file_bytes(temp / "journals/2024-01-29.md"), "day 29");
   EXPECT_FALSE(fs::exists(temp / "journals/2024-01-31.md"));
   EXPECT_FALSE(fs::exists(temp / "journals/2024-01-31.md.tmp"));
@@ -344,8 +405,8 @@ TEST(RemoveFiles, DeletesExistingFilesAndPassesOverMissingOnes) {
   put_file(temp / "dovrel.json", "{}");
   put_file(temp / "journals/2024-05-01.md", "day");
   put_file(temp / "journals/2024-05-02.md", "stays");
-  ASSERT_TRUE(remove_files(temp.path(),
-                           {"journals\\2024-05-01.md", "notebooks/never.md", "dovrel.json"}));
+  ASSERT_TRUE(
+      remove_files(temp.path(), {"journals\\2024-05-01.md", "notebooks/never.md", "dovrel.json"}));
   EXPECT_EQ(names_in(temp.path()), std::vector<std::string>{"journals"});
   EXPECT_EQ(names_in(temp / "journals"), std::vector<std::string>{"2024-05-02.md"});
 }
@@ -364,7 +425,7 @@ TEST(RemoveFiles, StopsAtTheFirstRefusedPathOrFailure) {
 
   auto failed = remove_files(temp.path(), {"notebooks/folder.md", "journals/b.md"});
   ASSERT_FALSE(failed);
-  EXPECT_EQ(failed.error(), "Is a directory (os error 21)");
+  EXPECT_EQ(failed.error(), kIsAFolderError);
   EXPECT_TRUE(fs::exists(temp / "journals/b.md"));
 }
 

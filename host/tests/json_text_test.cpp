@@ -35,15 +35,16 @@ INSTANTIATE_TEST_SUITE_P(
         json(0.1), json(1e300), json(""), json::object(), json::array(),
         json("plain text with spaces"),
         // Every character that needs an escape, at the start, middle and end.
-        json("\"quoted\" back\\slash \b\f\n\r\t end\n"),
-        json("\x01\x1F\x7F"s), json("nul \0 inside"s),
+        json("\"quoted\" back\\slash \b\f\n\r\t end\n"), json("\x01\x1F\x7F"s),
+        json("nul \0 inside"s),
         // Non-ASCII stays as it is.
         json("caf\xC3\xA9 \xE6\x97\xA5\xE8\xA8\x98 \xF0\x9F\x93\x93 \xE2\x80\xA8"),
         // Ill-formed UTF-8 becomes U+FFFD, in values and in member names.
         json("caf\xE9 and \xC0\xAF"), json{{"caf\xE9", "x"}},
         json{{"files", {{"journals/2024-05-01.md", "day\r\n\"one\"\n"}, {"dovrel.json", "{}"}}},
              {"missing", false}},
-        json{{"ok", true}, {"value", json::array({1, "two", nullptr, json::array(), json::object()})}}));
+        json{{"ok", true},
+             {"value", json::array({1, "two", nullptr, json::array(), json::object()})}}));
 
 TEST(JsonText, AppendsToWhatIsThere) {
   std::string out = "prefix:";

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "links.h"
+#include "platform.h"
+#include "system_facts.h"
 #include "temp_folder.h"
 
 namespace dovrel {
@@ -84,11 +86,13 @@ INSTANTIATE_TEST_SUITE_P(
         UnreadableCase{"not json",
                        "parse error at line 1, column 2: syntax error while parsing value - "
                        "invalid literal; last read: 'no'"},
-        UnreadableCase{"", "parse error at line 1, column 1: syntax error while parsing value - "
-                           "unexpected end of input; expected '[', '{', or a literal"},
+        UnreadableCase{"",
+                       "parse error at line 1, column 1: syntax error while parsing value - "
+                       "unexpected end of input; expected '[', '{', or a literal"},
         UnreadableCase{"{\"other\": 1,\n \"dataDir\": 1e999}",
                        "parse error at line 2, column 17: number overflow parsing '1e999'"},
-        UnreadableCase{"676e7678", "parse error at line 1, column 8: number overflow parsing '676e7678'"}));
+        UnreadableCase{"676e7678",
+                       "parse error at line 1, column 8: number overflow parsing '676e7678'"}));
 
 // ---- writing ----
 
@@ -136,8 +140,9 @@ TEST(SettingsFile, UnreadableFileFailsAndStaysUntouched) {
   const fs::path file = settings_path(temp.path()).value();
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"{\"dataDir\": \"/caf\xE9\"}", "stream did not contain valid UTF-8"},
-      {"{\"dataDir\": 1}", "parse error at line 1, column 13: \"dataDir\" must be text or null, "
-                           "not a number"},
+      {"{\"dataDir\": 1}",
+       "parse error at line 1, column 13: \"dataDir\" must be text or null, "
+       "not a number"},
   };
   for (const auto& [bytes, error] : cases) {
     put_file(file, bytes);
@@ -159,7 +164,7 @@ TEST(SettingsFile, FolderThatCannotBeCreatedFailsWithTheSystemText) {
   put_file(temp / "config", "a file");
   auto file = settings_path(temp / "config");
   ASSERT_FALSE(file);
-  EXPECT_EQ(file.error(), "Not a directory (os error 20)");
+  EXPECT_EQ(file.error(), testing::kNotAFolderError);
 }
 
 // ---- default and opened folders ----
@@ -168,11 +173,14 @@ TEST(DefaultDataDir, IsDovrelInTheDocumentsFolderAndNeverCreated) {
   TempFolder temp;
   auto folder = default_data_dir(temp / "Documents");
   ASSERT_TRUE(folder);
-  EXPECT_EQ(folder.value(), (temp / "Documents/Dovrel").string());
+  EXPECT_EQ(folder.value(), platform::path_text(temp / "Documents" / "Dovrel"));
   EXPECT_EQ(default_data_dir(temp / "Documents").value(), folder.value());
   EXPECT_FALSE(fs::exists(temp / "Documents"));
   EXPECT_EQ(default_data_dir(std::nullopt).error(), "unknown path");
-  EXPECT_EQ(default_data_dir(fs::path("/home/caf\xE9")).value(), "/home/caf\xEF\xBF\xBD/Dovrel");
+  // A name that is not valid Unicode reaches the page with U+FFFD in its place.
+  EXPECT_EQ(default_data_dir(temp / testing::kNotUnicodeName).value(),
+            platform::path_text(temp / platform::path_from_text(testing::kNotUnicodeNameText) /
+                                "Dovrel"));
 }
 
 struct OpenedUris {
@@ -185,27 +193,37 @@ struct OpenedUris {
   }
 };
 
-TEST(OpenDataDir, CreatesTheTrimmedFolderAndHandsItOnAsAFileUri) {
+struct ShownFolders {
+  std::vector<fs::path> folders;
+  FolderShower shower() {
+    return [this](const fs::path& folder) {
+      folders.push_back(folder);
+      return done();
+    };
+  }
+};
+
+TEST(OpenDataDir, CreatesTheTrimmedFolderAndShowsIt) {
   TempFolder temp;
-  OpenedUris opened;
-  const fs::path folder = temp / "-a b/#c";
-  ASSERT_TRUE(open_data_dir(" \t" + folder.string() + "\xE3\x80\x80\n", opened.opener()));
+  ShownFolders shown;
+  const fs::path folder = temp / "-a b" / "#c";
+  ASSERT_TRUE(
+      open_data_dir(" \t" + platform::path_text(folder) + "\xE3\x80\x80\n", shown.shower()));
   EXPECT_TRUE(fs::is_directory(folder));
-  ASSERT_EQ(opened.uris.size(), 1u);
-  EXPECT_EQ(opened.uris[0], "file://" + temp.path().string() + "/-a%20b/%23c");
+  EXPECT_EQ(shown.folders, std::vector<fs::path>{folder});
 }
 
 TEST(OpenDataDir, RefusesBlankAndReportsFailures) {
   TempFolder temp;
-  OpenedUris opened;
-  EXPECT_EQ(open_data_dir(" \t\xC2\xA0 ", opened.opener()).error(), "Invalid folder.");
-  EXPECT_EQ(open_data_dir("", opened.opener()).error(), "Invalid folder.");
+  ShownFolders shown;
+  EXPECT_EQ(open_data_dir(" \t\xC2\xA0 ", shown.shower()).error(), "Invalid folder.");
+  EXPECT_EQ(open_data_dir("", shown.shower()).error(), "Invalid folder.");
   put_file(temp / "file", "x");
-  EXPECT_EQ(open_data_dir((temp / "file/sub").string(), opened.opener()).error(),
-            "Not a directory (os error 20)");
-  EXPECT_TRUE(opened.uris.empty());
-  const UriOpener broken = [](const std::string&) { return Status(fail("no file manager")); };
-  EXPECT_EQ(open_data_dir(temp.path().string(), broken).error(), "no file manager");
+  EXPECT_EQ(open_data_dir(platform::path_text(temp / "file" / "sub"), shown.shower()).error(),
+            testing::kNotAFolderError);
+  EXPECT_TRUE(shown.folders.empty());
+  const FolderShower broken = [](const fs::path&) { return Status(fail("no file manager")); };
+  EXPECT_EQ(open_data_dir(platform::path_text(temp.path()), broken).error(), "no file manager");
 }
 
 // ---- links ----

@@ -4,12 +4,15 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <stdexcept>
-#include <vector>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <string>
+#include <vector>
+#ifdef _WIN32
+#include <random>
+#endif
 
 namespace dovrel::testing {
 
@@ -18,9 +21,20 @@ namespace fs = std::filesystem;
 class TempFolder {
  public:
   TempFolder() {
+#ifdef _WIN32
+    // A new folder under a random name: creating it fails when it exists.
+    std::random_device random;
+    for (int attempt = 0; path_.empty(); ++attempt) {
+      const fs::path candidate =
+          fs::temp_directory_path() / ("dovrel-test-" + std::to_string(random()));
+      if (fs::create_directory(candidate)) path_ = candidate;
+      if (attempt > 100) throw std::runtime_error("no temporary folder");
+    }
+#else
     std::string pattern = (fs::temp_directory_path() / "dovrel-test-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     path_ = pattern;
+#endif
   }
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;

@@ -17,69 +17,70 @@ struct CurlDeleter {
 };
 using CurlHandle = std::unique_ptr<CURL, CurlDeleter>;
 
-void initCurlOnce() {
+void init_curl_once() {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-int onTransferInfo(void* data, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+int on_transfer_info(void* data, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   auto* cancel = static_cast<const std::atomic<bool>*>(data);
   return cancel != nullptr && cancel->load() ? 1 : 0;
 }
 
 // Makes a handle with every safety setting the update service relies on.
-CurlHandle openHandle(const std::string& url, const HttpsOptions& options, char* errorBuffer) {
-  initCurlOnce();
+CurlHandle open_handle(const std::string& url, const HttpsOptions& options, char* error_buffer) {
+  init_curl_once();
   CurlHandle handle(curl_easy_init());
   if (!handle) return handle;
   CURL* h = handle.get();
   curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
+  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error_buffer);
   curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https");
   curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "https");
   curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(h, CURLOPT_MAXREDIRS, 5L);
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-  if (!options.caBundle.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, options.caBundle.c_str());
-  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, options.connectTimeoutSeconds);
-  curl_easy_setopt(h, CURLOPT_TIMEOUT, options.totalTimeoutSeconds);
-  curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, options.stallSeconds);
+  if (!options.ca_bundle.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, options.ca_bundle.c_str());
+  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, options.connect_timeout_seconds);
+  curl_easy_setopt(h, CURLOPT_TIMEOUT, options.total_timeout_seconds);
+  curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, options.low_speed_bytes_per_second);
+  curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, options.stall_seconds);
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(h, CURLOPT_USERAGENT, "Dovrel-updater");
   curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, onTransferInfo);
+  curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, on_transfer_info);
   curl_easy_setopt(h, CURLOPT_XFERINFODATA, options.cancel);
   return handle;
 }
 
-Failure transferFailure(CURLcode code, const char* errorBuffer, const HttpsOptions& options) {
+Failure transfer_failure(CURLcode code, const char* error_buffer, const HttpsOptions& options) {
   if (code == CURLE_ABORTED_BY_CALLBACK && options.cancel != nullptr && options.cancel->load()) {
     return fail("The update transfer was cancelled.");
   }
-  std::string detail = errorBuffer[0] != '\0' ? errorBuffer : curl_easy_strerror(code);
+  std::string detail = error_buffer[0] != '\0' ? error_buffer : curl_easy_strerror(code);
   return fail("Could not reach the update server: " + detail);
 }
 
-Status checkAnswer(CURL* handle) {
+Status check_answer(CURL* handle) {
   long status = 0;
   curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
-  if (status != 200) return fail("The update server answered with status " + std::to_string(status) + ".");
+  if (status != 200)
+    return fail("The update server answered with status " + std::to_string(status) + ".");
   return Done{};
 }
 
 struct TextSink {
   std::string text;
-  std::size_t maxBytes;
-  bool tooLarge = false;
+  std::size_t max_bytes;
+  bool too_large = false;
 };
 
-std::size_t onText(char* data, std::size_t size, std::size_t count, void* user) {
+std::size_t on_text(char* data, std::size_t size, std::size_t count, void* user) {
   auto* sink = static_cast<TextSink*>(user);
   std::size_t length = size * count;
-  if (sink->text.size() + length > sink->maxBytes) {
-    sink->tooLarge = true;
+  if (sink->text.size() + length > sink->max_bytes) {
+    sink->too_large = true;
     return 0;
   }
   sink->text.append(data, length);
@@ -90,33 +91,43 @@ struct FileSink {
   CURL* handle;
   std::FILE* file;
   const DownloadListener* listener;
+  std::uint64_t max_bytes;
   bool started = false;
+  std::uint64_t received = 0;
   std::uint64_t pending = 0;
-  bool writeFailed = false;
+  bool write_failed = false;
+  bool too_large = false;
 
   void start() {
     if (started) return;
     started = true;
     curl_off_t length = -1;
     curl_easy_getinfo(handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-    DownloadEvent event{DownloadEvent::Kind::Started, std::nullopt, 0};
-    if (length >= 0) event.contentLength = static_cast<std::uint64_t>(length);
+    DownloadEvent event{DownloadEvent::Kind::started, std::nullopt, 0};
+    if (length >= 0) event.content_length = static_cast<std::uint64_t>(length);
     (*listener)(event);
   }
 
   void flush() {
     if (pending == 0) return;
-    (*listener)(DownloadEvent{DownloadEvent::Kind::Progress, std::nullopt, pending});
+    (*listener)(DownloadEvent{DownloadEvent::Kind::progress, std::nullopt, pending});
     pending = 0;
   }
 };
 
-std::size_t onFileData(char* data, std::size_t size, std::size_t count, void* user) {
+std::size_t on_file_data(char* data, std::size_t size, std::size_t count, void* user) {
   auto* sink = static_cast<FileSink*>(user);
   std::size_t length = size * count;
+  // The announced length is checked by libcurl; this stops a body without
+  // one, or one that runs past it.
+  if (sink->max_bytes != 0 && sink->received + length > sink->max_bytes) {
+    sink->too_large = true;
+    return 0;
+  }
+  sink->received += length;
   sink->start();
   if (std::fwrite(data, 1, length, sink->file) != length) {
-    sink->writeFailed = true;
+    sink->write_failed = true;
     return 0;
   }
   sink->pending += length;
@@ -126,49 +137,63 @@ std::size_t onFileData(char* data, std::size_t size, std::size_t count, void* us
 
 }  // namespace
 
-bool isHttpsUrl(const std::string& url) {
-  constexpr std::string_view scheme = "https://";
-  if (url.size() <= scheme.size()) return false;
-  return std::equal(scheme.begin(), scheme.end(), url.begin(),
-                    [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
+std::string too_large_text(std::uint64_t max_bytes) {
+  constexpr std::uint64_t kMiB = 1024 * 1024;
+  const std::string limit = max_bytes % kMiB == 0 ? std::to_string(max_bytes / kMiB) + " MiB"
+                                                  : std::to_string(max_bytes) + " bytes";
+  return "The update is larger than " + limit + ", more than any release may be.";
 }
 
-Result<std::string> fetchHttpsText(const std::string& url, const HttpsOptions& options,
-                                    std::size_t maxBytes) {
-  if (!isHttpsUrl(url)) return fail("The update address must use HTTPS: " + url);
-  char errorBuffer[CURL_ERROR_SIZE] = {};
-  CurlHandle handle = openHandle(url, options, errorBuffer);
+bool is_https_url(const std::string& url) {
+  constexpr std::string_view kScheme = "https://";
+  if (url.size() <= kScheme.size()) return false;
+  return std::equal(kScheme.begin(), kScheme.end(), url.begin(), [](char a, char b) {
+    return a == std::tolower(static_cast<unsigned char>(b));
+  });
+}
+
+Result<std::string> fetch_https_text(const std::string& url, const HttpsOptions& options,
+                                     std::size_t max_bytes) {
+  if (!is_https_url(url)) return fail("The update address must use HTTPS: " + url);
+  char error_buffer[CURL_ERROR_SIZE] = {};
+  CurlHandle handle = open_handle(url, options, error_buffer);
   if (!handle) return fail("Could not start an update transfer.");
-  TextSink sink{{}, maxBytes};
-  curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, onText);
+  TextSink sink{{}, max_bytes};
+  curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, on_text);
   curl_easy_setopt(handle.get(), CURLOPT_WRITEDATA, &sink);
   CURLcode code = curl_easy_perform(handle.get());
-  if (sink.tooLarge) return fail("The update server's answer is too large.");
-  if (code != CURLE_OK) return transferFailure(code, errorBuffer, options);
-  if (Status answer = checkAnswer(handle.get()); !answer) return fail(answer.error());
+  if (sink.too_large) return fail("The update server's answer is too large.");
+  if (code != CURLE_OK) return transfer_failure(code, error_buffer, options);
+  if (Status answer = check_answer(handle.get()); !answer) return fail(answer.error());
   return std::move(sink.text);
 }
 
-Status downloadHttpsFile(const std::string& url, const HttpsOptions& options, std::FILE* file,
-                         const DownloadListener& listener) {
-  if (!isHttpsUrl(url)) return fail("The update address must use HTTPS: " + url);
-  char errorBuffer[CURL_ERROR_SIZE] = {};
-  CurlHandle handle = openHandle(url, options, errorBuffer);
+Status download_https_file(const std::string& url, const HttpsOptions& options, std::FILE* file,
+                           const DownloadListener& listener) {
+  if (!is_https_url(url)) return fail("The update address must use HTTPS: " + url);
+  char error_buffer[CURL_ERROR_SIZE] = {};
+  CurlHandle handle = open_handle(url, options, error_buffer);
   if (!handle) return fail("Could not start an update transfer.");
-  FileSink sink{handle.get(), file, &listener};
-  curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, onFileData);
+  FileSink sink{handle.get(), file, &listener, options.max_bytes};
+  curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, on_file_data);
   curl_easy_setopt(handle.get(), CURLOPT_WRITEDATA, &sink);
   // Only a 200 answer is written to the file; error pages are not data.
   curl_easy_setopt(handle.get(), CURLOPT_FAILONERROR, 1L);
+  if (options.max_bytes != 0) {
+    curl_easy_setopt(handle.get(), CURLOPT_MAXFILESIZE_LARGE,
+                     static_cast<curl_off_t>(options.max_bytes));
+  }
   CURLcode code = curl_easy_perform(handle.get());
-  if (sink.writeFailed) return fail("Could not write the downloaded update to disk.");
-  if (code == CURLE_HTTP_RETURNED_ERROR) return checkAnswer(handle.get());
-  if (code != CURLE_OK) return transferFailure(code, errorBuffer, options);
-  if (Status answer = checkAnswer(handle.get()); !answer) return answer;
+  if (sink.too_large || code == CURLE_FILESIZE_EXCEEDED)
+    return fail(too_large_text(options.max_bytes));
+  if (sink.write_failed) return fail("Could not write the downloaded update to disk.");
+  if (code == CURLE_HTTP_RETURNED_ERROR) return check_answer(handle.get());
+  if (code != CURLE_OK) return transfer_failure(code, error_buffer, options);
+  if (Status answer = check_answer(handle.get()); !answer) return answer;
   if (std::fflush(file) != 0) return fail("Could not write the downloaded update to disk.");
   sink.start();
   sink.flush();
-  listener(DownloadEvent{DownloadEvent::Kind::Finished, std::nullopt, 0});
+  listener(DownloadEvent{DownloadEvent::Kind::finished, std::nullopt, 0});
   return Done{};
 }
 

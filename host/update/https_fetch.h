@@ -15,12 +15,18 @@ namespace dovrel::update {
 
 struct HttpsOptions {
   // A PEM file of trusted certificates; empty means the system's store.
-  std::string caBundle;
-  long connectTimeoutSeconds = 15;
-  // Whole-transfer limit; 0 means none (downloads use the stall limit).
-  long totalTimeoutSeconds = 0;
-  // A transfer that moves less than one byte per second for this long fails.
-  long stallSeconds = 30;
+  std::string ca_bundle;
+  long connect_timeout_seconds = 15;
+  // Whole-transfer limit; 0 means none.
+  long total_timeout_seconds = 0;
+  // A transfer that moves fewer than low_speed_bytes_per_second bytes a second
+  // for stall_seconds fails.
+  long low_speed_bytes_per_second = 1;
+  long stall_seconds = 30;
+  // The largest answer a download accepts; 0 means no limit. A larger
+  // announced length fails before any byte is written, and a body that grows
+  // past it is stopped.
+  std::uint64_t max_bytes = 0;
   // Set from another thread to abandon a running transfer.
   const std::atomic<bool>* cancel = nullptr;
 };
@@ -28,26 +34,29 @@ struct HttpsOptions {
 // A download's progress: Started once the answer's length is known (or known
 // to be unknown), Progress for every stretch of bytes written, then Finished.
 struct DownloadEvent {
-  enum class Kind { Started, Progress, Finished };
+  enum class Kind { started, progress, finished };
   Kind kind;
-  std::optional<std::uint64_t> contentLength;  // Started only
-  std::uint64_t chunkLength = 0;               // Progress only
+  std::optional<std::uint64_t> content_length;  // Started only
+  std::uint64_t chunk_length = 0;               // Progress only
 };
 
 using DownloadListener = std::function<void(const DownloadEvent&)>;
 
 // True when url starts with "https://" (in any letter case).
-bool isHttpsUrl(const std::string& url);
+bool is_https_url(const std::string& url);
 
-// Fetches a small text (at most maxBytes) with a 200 answer.
-Result<std::string> fetchHttpsText(const std::string& url, const HttpsOptions& options,
-                                    std::size_t maxBytes);
+// Fetches a small text (at most max_bytes) with a 200 answer.
+Result<std::string> fetch_https_text(const std::string& url, const HttpsOptions& options,
+                                     std::size_t max_bytes);
 
-// Streams a 200 answer into file, reporting events to listener on the
-// calling thread. Progress events are gathered into stretches of at least
+// Streams a 200 answer of at most options.max_bytes into file, reporting
+// events to listener on the calling thread. Progress events are gathered into stretches of at least
 // 64 KiB (or the rest of the file) so that a fast transfer does not flood
 // the page with events.
-Status downloadHttpsFile(const std::string& url, const HttpsOptions& options, std::FILE* file,
-                         const DownloadListener& listener);
+Status download_https_file(const std::string& url, const HttpsOptions& options, std::FILE* file,
+                           const DownloadListener& listener);
+
+// The failure of a download whose answer is larger than max_bytes.
+std::string too_large_text(std::uint64_t max_bytes);
 
 }  // namespace dovrel::update

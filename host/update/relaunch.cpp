@@ -8,7 +8,8 @@ extern char** environ;
 
 namespace dovrel::update {
 
-Result<pid_t> startProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments) {
+Result<pid_t> start_program(const std::filesystem::path& program,
+                            const std::vector<std::string>& arguments) {
   std::string name = program.string();
   std::vector<char*> argv;
   if (arguments.empty()) argv.push_back(name.data());
@@ -20,9 +21,9 @@ Result<pid_t> startProgram(const std::filesystem::path& program, const std::vect
   return pid;
 }
 
-Result<std::optional<pid_t>> Relauncher::startIfRequested() const {
+Result<std::optional<pid_t>> Relauncher::start_if_requested() const {
   if (!requested_) return std::optional<pid_t>();
-  auto started = startProgram(program_, arguments_);
+  auto started = start_program(program_, arguments_);
   if (!started) return fail(started.error());
   return std::optional<pid_t>(started.value());
 }

@@ -17,7 +17,8 @@ namespace dovrel::update {
 
 // Starts program with arguments (the first is the program's own name, as
 // in argv) and the current environment, without waiting for it.
-Result<pid_t> startProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments);
+Result<pid_t> start_program(const std::filesystem::path& program,
+                            const std::vector<std::string>& arguments);
 
 class Relauncher {
  public:
@@ -29,7 +30,7 @@ class Relauncher {
 
   // Starts the program when a restart was asked for; gives the new process
   // or nothing when none was asked for.
-  Result<std::optional<pid_t>> startIfRequested() const;
+  Result<std::optional<pid_t>> start_if_requested() const;
 
  private:
   std::filesystem::path program_;

@@ -9,7 +9,7 @@ namespace {
 
 using nlohmann::json;
 
-std::optional<std::string> optionalText(const json& object, const char* name) {
+std::optional<std::string> optional_text(const json& object, const char* name) {
   auto it = object.find(name);
   if (it == object.end() || it->is_null()) return std::string();
   if (!it->is_string()) return std::nullopt;
@@ -18,19 +18,20 @@ std::optional<std::string> optionalText(const json& object, const char* name) {
 
 }  // namespace
 
-Result<std::optional<Release>> readReleaseManifest(std::string_view text, std::string_view platform) {
+Result<std::optional<Release>> read_release_manifest(std::string_view text,
+                                                     std::string_view platform) {
   json manifest = json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
   if (manifest.is_discarded() || !manifest.is_object()) {
     return fail("The release manifest is not a JSON object.");
   }
   auto version = manifest.find("version");
   if (version == manifest.end() || !version->is_string() ||
-      !parseSemanticVersion(version->get<std::string>())) {
+      !parse_semantic_version(version->get<std::string>())) {
     return fail("The release manifest has no valid version.");
   }
-  auto notes = optionalText(manifest, "notes");
-  auto pubDate = optionalText(manifest, "pub_date");
-  if (!notes || !pubDate) return fail("The release manifest's notes or date are not text.");
+  auto notes = optional_text(manifest, "notes");
+  auto pub_date = optional_text(manifest, "pub_date");
+  if (!notes || !pub_date) return fail("The release manifest's notes or date are not text.");
 
   auto platforms = manifest.find("platforms");
   if (platforms == manifest.end() || !platforms->is_object()) {
@@ -42,10 +43,11 @@ Result<std::optional<Release>> readReleaseManifest(std::string_view text, std::s
   auto url = entry->find("url");
   auto signature = entry->find("signature");
   if (url == entry->end() || !url->is_string() || url->get<std::string>().empty() ||
-      signature == entry->end() || !signature->is_string() || signature->get<std::string>().empty()) {
+      signature == entry->end() || !signature->is_string() ||
+      signature->get<std::string>().empty()) {
     return fail("The release manifest's platform entry needs a url and a signature.");
   }
-  return std::optional<Release>(Release{version->get<std::string>(), *notes, *pubDate,
+  return std::optional<Release>(Release{version->get<std::string>(), *notes, *pub_date,
                                         url->get<std::string>(), signature->get<std::string>()});
 }
 

@@ -15,7 +15,7 @@ namespace dovrel::update {
 struct Release {
   std::string version;
   std::string notes;
-  std::string pubDate;
+  std::string pub_date;
   std::string url;
   // Base64 of the detached signature file of the download.
   std::string signature;
@@ -25,6 +25,7 @@ struct Release {
 // not JSON, has no valid version or has a malformed entry for the platform
 // is a failure; a manifest without an entry for the platform gives nothing,
 // since it offers nothing this program could install.
-Result<std::optional<Release>> readReleaseManifest(std::string_view json, std::string_view platform);
+Result<std::optional<Release>> read_release_manifest(std::string_view json,
+                                                     std::string_view platform);
 
 }  // namespace dovrel::update

@@ -16,7 +16,7 @@ namespace {
 // Closes a descriptor and removes the temporary file unless it was renamed.
 class TemporaryFile {
  public:
-  explicit TemporaryFile(std::string pathTemplate) : path_(std::move(pathTemplate)) {
+  explicit TemporaryFile(std::string path_template) : path_(std::move(path_template)) {
     fd_ = ::mkostemp(path_.data(), O_CLOEXEC);
     created_ = fd_ >= 0;
   }
@@ -29,7 +29,7 @@ class TemporaryFile {
 
   int fd() const { return fd_; }
   const std::string& path() const { return path_; }
-  bool closeFile() {
+  bool close_file() {
     int fd = fd_;
     fd_ = -1;
     return ::close(fd) == 0;
@@ -43,11 +43,11 @@ class TemporaryFile {
   bool kept_ = false;
 };
 
-Failure cannotInstall(const std::filesystem::path& target, const std::string& reason) {
+Failure cannot_install(const std::filesystem::path& target, const std::string& reason) {
   return fail("Cannot install the update over " + target.string() + ": " + reason);
 }
 
-bool writeAll(int fd, std::span<const std::uint8_t> bytes) {
+bool write_all(int fd, std::span<const std::uint8_t> bytes) {
   while (!bytes.empty()) {
     ssize_t written = ::write(fd, bytes.data(), bytes.size());
     if (written < 0) {
@@ -59,7 +59,7 @@ bool writeAll(int fd, std::span<const std::uint8_t> bytes) {
   return true;
 }
 
-void syncFolder(const std::filesystem::path& folder) {
+void sync_folder(const std::filesystem::path& folder) {
   int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   ::fsync(fd);
@@ -68,32 +68,52 @@ void syncFolder(const std::filesystem::path& folder) {
 
 }  // namespace
 
-std::filesystem::path runningExecutablePath() {
+std::filesystem::path running_executable_path() {
   std::error_code error;
   auto path = std::filesystem::read_symlink("/proc/self/exe", error);
   return error ? std::filesystem::path() : path;
 }
 
-Status replaceExecutable(const std::filesystem::path& target, std::span<const std::uint8_t> bytes) {
+Status replace_executable(const std::filesystem::path& target,
+                          std::span<const std::uint8_t> bytes) {
+  return replace_executable_with(target, [&](const AppendBytes& append) -> Status {
+    if (!append(bytes)) return fail("");
+    return Done{};
+  });
+}
+
+Status replace_executable_with(const std::filesystem::path& target, const ContentsWriter& write) {
   if (target.empty()) return fail("Cannot install the update: the program's own file is unknown.");
   struct stat current {};
-  if (::stat(target.c_str(), &current) != 0) return cannotInstall(target, std::strerror(errno));
-  if (!S_ISREG(current.st_mode)) return cannotInstall(target, "it is not a regular file");
-  if (::access(target.c_str(), W_OK) != 0) return cannotInstall(target, "the file is not writable");
+  if (::stat(target.c_str(), &current) != 0) return cannot_install(target, std::strerror(errno));
+  if (!S_ISREG(current.st_mode)) return cannot_install(target, "it is not a regular file");
+  if (::access(target.c_str(), W_OK) != 0)
+    return cannot_install(target, "the file is not writable");
 
   std::filesystem::path folder = target.parent_path();
-  TemporaryFile temporary((folder / ("." + target.filename().string() + ".update-XXXXXX")).string());
+  TemporaryFile temporary(
+      (folder / ("." + target.filename().string() + ".update-XXXXXX")).string());
   if (temporary.fd() < 0) {
-    return cannotInstall(target, "its folder is not writable (" + std::string(std::strerror(errno)) + ")");
+    return cannot_install(target,
+                          "its folder is not writable (" + std::string(std::strerror(errno)) + ")");
   }
   mode_t mode = (current.st_mode & 07777) | S_IXUSR;
-  if (::fchmod(temporary.fd(), mode) != 0 || !writeAll(temporary.fd(), bytes) || ::fsync(temporary.fd()) != 0) {
-    return cannotInstall(target, std::strerror(errno));
+  if (::fchmod(temporary.fd(), mode) != 0) return cannot_install(target, std::strerror(errno));
+  int append_error = 0;
+  const AppendBytes append = [&](std::span<const std::uint8_t> bytes) {
+    if (write_all(temporary.fd(), bytes)) return true;
+    append_error = errno;
+    return false;
+  };
+  if (Status written = write(append); !written) {
+    return append_error != 0 ? cannot_install(target, std::strerror(append_error)) : written;
   }
-  if (!temporary.closeFile()) return cannotInstall(target, std::strerror(errno));
-  if (::rename(temporary.path().c_str(), target.c_str()) != 0) return cannotInstall(target, std::strerror(errno));
+  if (::fsync(temporary.fd()) != 0) return cannot_install(target, std::strerror(errno));
+  if (!temporary.close_file()) return cannot_install(target, std::strerror(errno));
+  if (::rename(temporary.path().c_str(), target.c_str()) != 0)
+    return cannot_install(target, std::strerror(errno));
   temporary.keep();
-  syncFolder(folder);
+  sync_folder(folder);
   return Done{};
 }
 

@@ -22,10 +22,10 @@ struct SemanticVersion {
 // without leading zeros, an optional pre-release after "-" and optional build
 // metadata after "+" (which takes no part in precedence). Anything else,
 // including a leading "v", gives nothing.
-std::optional<SemanticVersion> parseSemanticVersion(std::string_view text);
+std::optional<SemanticVersion> parse_semantic_version(std::string_view text);
 
 // Orders two versions by semantic-version precedence: negative when a comes
 // before b, zero when they have the same precedence, positive otherwise.
-int compareSemanticVersions(const SemanticVersion& a, const SemanticVersion& b);
+int compare_semantic_versions(const SemanticVersion& a, const SemanticVersion& b);
 
 }  // namespace dovrel::update

@@ -30,12 +30,12 @@ class UpdateOperations {
   UpdateOperations& operator=(const UpdateOperations&) = delete;
 
   // Adds the four operations to bridge. "restart" asks for the relaunch and
-  // then destroys the window through destroyWindow.
-  void attach(Bridge& bridge, EmitPageEvent emit, std::function<void()> destroyWindow);
+  // then destroys the window through destroy_window.
+  void attach(Bridge& bridge, EmitPageEvent emit, std::function<void()> destroy_window);
 
   // Called once the window is gone and the event loop has ended: starts the
   // program anew when the page asked for it.
-  Result<bool> relaunchIfRequested() const;
+  Result<bool> relaunch_if_requested() const;
 
  private:
   UpdateService service_;
@@ -48,6 +48,6 @@ class UpdateOperations {
 // The JSON form of a download event as the page reads it:
 // { "event": "Started", "data": { "contentLength"? } },
 // { "event": "Progress", "data": { "chunkLength" } }, { "event": "Finished" }.
-json downloadEventJson(const DownloadEvent& event);
+json download_event_json(const DownloadEvent& event);
 
 }  // namespace dovrel::update

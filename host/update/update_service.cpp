@@ -6,8 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -21,22 +20,55 @@ namespace {
 
 constexpr std::size_t kMaxManifestBytes = 1024 * 1024;
 
+// A signature of the plain form covers the whole file, which must then be
+// held in memory to be checked; releases are signed prehashed, and a plain
+// one is accepted only up to this size.
+constexpr std::uint64_t kPlainFormMaxBytes = 16 * 1024 * 1024;
+
+constexpr const char* kCannotRead = "Could not read the downloaded update.";
+constexpr const char* kPlainFormTooLarge =
+    "The update is too large for a signature of the plain form.";
+
 struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
 using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 
-Result<std::vector<std::uint8_t>> readWholeFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return fail("Could not read the downloaded update.");
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return fail("Could not read the downloaded update.");
-  return bytes;
+// A file descriptor closed when it goes out of scope.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// Reads the open file from where it stands to its end, handing each piece to
+// `use`, which answers false to stop (its own failure is then answered).
+Status read_pieces(int fd, const std::function<Status(std::span<const std::uint8_t>)>& use) {
+  std::vector<std::uint8_t> buffer(64 * 1024);
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return fail(kCannotRead);
+    }
+    if (got == 0) return Done{};
+    if (Status used = use(std::span(buffer.data(), static_cast<std::size_t>(got))); !used)
+      return used;
+  }
 }
 
 // True when a trusted comment names this program, version and platform as
 // its first three words, as releases write it.
-bool namesRelease(std::string_view comment, const std::string& version, const std::string& platform) {
+bool names_release(std::string_view comment, const std::string& version,
+                   const std::string& platform) {
   std::vector<std::string_view> words;
   while (words.size() < 3) {
     std::size_t end = comment.find(' ');
@@ -50,102 +82,181 @@ bool namesRelease(std::string_view comment, const std::string& version, const st
 // The manifest's version is not signed, only the file and the signature's
 // trusted comment are: the comment must name the offered version, or an
 // older signed build could be served as a newer one.
-Status verifyRelease(const std::string& publicKey, const std::string& platform, const Release& release,
-                     std::span<const std::uint8_t> bytes) {
-  auto key = decodeMinisignPublicKey(publicKey);
-  if (!key) return fail(key.error());
-  auto comment = verifyMinisignSignature(key.value(), release.signature, bytes);
+Status accept_comment(const Result<std::string>& comment, const std::string& platform,
+                      const Release& release) {
   if (!comment) return fail(comment.error());
-  if (!namesRelease(comment.value(), release.version, platform)) {
-    return fail("The update signature is not for version " + release.version + " on " + platform + ".");
+  if (!names_release(comment.value(), release.version, platform)) {
+    return fail("The update signature is not for version " + release.version + " on " + platform +
+                ".");
   }
   return Done{};
+}
+
+// Verifies the release file open at fd, from its start, against the release's
+// signature, handing every piece read to `copy` as well (when given). A
+// prehashed signature is checked against a digest taken piece by piece, so
+// the file is never held whole; a plain one needs the whole file, which is
+// then read into memory (up to kPlainFormMaxBytes) and copied once verified.
+Status verify_release_file(const std::string& public_key, const std::string& platform,
+                           const Release& release, int fd, const AppendBytes* copy) {
+  auto key = decode_minisign_public_key(public_key);
+  if (!key) return fail(key.error());
+  if (::lseek(fd, 0, SEEK_SET) != 0) return fail(kCannotRead);
+  if (is_prehashed_minisign_signature(release.signature)) {
+    MinisignDigest digest;
+    Status read = read_pieces(fd, [&](std::span<const std::uint8_t> piece) -> Status {
+      digest.add(piece);
+      if (copy != nullptr && !(*copy)(piece)) return fail("");
+      return Done{};
+    });
+    if (!read) return read;
+    return accept_comment(verify_minisign_digest(key.value(), release.signature, digest.finish()),
+                          platform, release);
+  }
+  std::vector<std::uint8_t> bytes;
+  Status read = read_pieces(fd, [&](std::span<const std::uint8_t> piece) -> Status {
+    if (bytes.size() + piece.size() > kPlainFormMaxBytes) return fail(kPlainFormTooLarge);
+    bytes.insert(bytes.end(), piece.begin(), piece.end());
+    return Done{};
+  });
+  if (!read) return read;
+  Status verified = accept_comment(verify_minisign_signature(key.value(), release.signature, bytes),
+                                   platform, release);
+  if (!verified) return verified;
+  if (copy != nullptr && !(*copy)(bytes)) return fail("");
+  return Done{};
+}
+
+HttpsOptions check_options(HttpsOptions options, const UpdateLimits& limits) {
+  options.stall_seconds = limits.check_stall_seconds;
+  options.total_timeout_seconds = limits.check_timeout_seconds;
+  return options;
+}
+
+HttpsOptions download_options(HttpsOptions options, const UpdateLimits& limits) {
+  options.low_speed_bytes_per_second = limits.download_low_speed_bytes_per_second;
+  options.stall_seconds = limits.download_low_speed_seconds;
+  options.total_timeout_seconds = limits.download_timeout_seconds;
+  options.max_bytes = limits.download_max_bytes;
+  return options;
 }
 
 }  // namespace
 
 UpdateService::UpdateService(UpdateSettings settings) : settings_(std::move(settings)) {
-  https_.caBundle = settings_.caBundle;
+  https_.ca_bundle = settings_.ca_bundle;
   https_.cancel = &cancelled_;
 }
 
-UpdateService::~UpdateService() { forgetDownload(); }
+UpdateService::~UpdateService() { forget_download(); }
 
-void UpdateService::forgetDownload() {
-  if (!verifiedFile_.empty()) {
+void UpdateService::forget_download() {
+  download_lost_ = false;
+  if (!verified_file_.empty()) {
     std::error_code ignored;
-    std::filesystem::remove(verifiedFile_, ignored);
-    verifiedFile_.clear();
+    std::filesystem::remove(verified_file_, ignored);
+    verified_file_.clear();
   }
 }
 
 Result<std::optional<UpdateInfo>> UpdateService::check() {
-  forgetDownload();
+  forget_download();
   release_.reset();
-  auto running = parseSemanticVersion(settings_.currentVersion);
+  auto running = parse_semantic_version(settings_.current_version);
   if (!running) return fail("The running version is not a semantic version.");
 
-  HttpsOptions options = https_;
-  options.totalTimeoutSeconds = 60;
-  auto text = fetchHttpsText(settings_.endpoint, options, kMaxManifestBytes);
+  auto text = fetch_https_text(settings_.endpoint, check_options(https_, settings_.limits),
+                               kMaxManifestBytes);
   if (!text) return fail(text.error());
-  auto manifest = readReleaseManifest(text.value(), settings_.platform);
+  auto manifest = read_release_manifest(text.value(), settings_.platform);
   if (!manifest) return fail(manifest.error());
   const std::optional<Release>& release = manifest.value();
   if (!release) return std::optional<UpdateInfo>();
-  auto offered = parseSemanticVersion(release->version);
-  if (compareSemanticVersions(*offered, *running) <= 0) return std::optional<UpdateInfo>();
-  if (!isHttpsUrl(release->url)) return fail("The update address must use HTTPS: " + release->url);
+  auto offered = parse_semantic_version(release->version);
+  if (compare_semantic_versions(*offered, *running) <= 0) return std::optional<UpdateInfo>();
+  if (!is_https_url(release->url))
+    return fail("The update address must use HTTPS: " + release->url);
   release_ = release;
-  return std::optional<UpdateInfo>(UpdateInfo{release->version, release->notes, release->pubDate});
+  return std::optional<UpdateInfo>(UpdateInfo{release->version, release->notes, release->pub_date});
 }
 
 Status UpdateService::download(const DownloadListener& listener) {
-  forgetDownload();
+  forget_download();
   if (!release_) return fail(kNoRelease);
 
-  std::string pathTemplate = (std::filesystem::temp_directory_path() / "dovrel-update-XXXXXX").string();
-  int fd = ::mkostemp(pathTemplate.data(), O_CLOEXEC);
-  if (fd < 0) return fail("Could not create a file for the update: " + std::string(std::strerror(errno)));
-  std::filesystem::path path = pathTemplate;
-  FileHandle file(::fdopen(fd, "wb"));
+  std::error_code no_temporary_folder;
+  const std::filesystem::path folder = std::filesystem::temp_directory_path(no_temporary_folder);
+  if (no_temporary_folder)
+    return fail("Could not create a file for the update: " + no_temporary_folder.message());
+  std::string path_template = (folder / "dovrel-update-XXXXXX").string();
+  int fd = ::mkostemp(path_template.data(), O_CLOEXEC);
+  if (fd < 0)
+    return fail("Could not create a file for the update: " + std::string(std::strerror(errno)));
+  std::filesystem::path path = path_template;
+  FileHandle file(::fdopen(fd, "w+b"));
   if (!file) {
     ::close(fd);
     std::filesystem::remove(path);
     return fail("Could not create a file for the update.");
   }
 
-  Status outcome = downloadHttpsFile(release_->url, https_, file.get(), listener);
-  file.reset();
+  Status outcome = download_https_file(release_->url, download_options(https_, settings_.limits),
+                                       file.get(), listener);
   if (outcome) {
-    auto bytes = readWholeFile(path);
-    outcome = bytes ? verifyRelease(settings_.publicKey, settings_.platform, *release_, bytes.value()) : Status(fail(bytes.error()));
+    outcome = verify_release_file(settings_.public_key, settings_.platform, *release_,
+                                  ::fileno(file.get()), nullptr);
   }
+  file.reset();
   if (!outcome) {
     std::error_code ignored;
     std::filesystem::remove(path, ignored);
     return outcome;
   }
-  verifiedFile_ = path;
+  verified_file_ = path;
   return Done{};
 }
 
 Status UpdateService::install() {
-  if (!release_ || verifiedFile_.empty()) return fail(kNoDownload);
-  auto bytes = readWholeFile(verifiedFile_);
-  if (!bytes) return fail(bytes.error());
+  if (!release_) return fail(kNoDownload);
+  // The kept download failed its second check at an earlier attempt and was
+  // thrown away: a fresh download may well pass.
+  if (verified_file_.empty() && download_lost_) {
+    if (Status again = download([](const DownloadEvent&) {}); !again) {
+      download_lost_ = true;
+      return again;
+    }
+  }
+  if (verified_file_.empty()) return fail(kNoDownload);
   // The file sat in the temporary folder since it was verified: what gets
   // installed is checked again, from the very bytes that are written.
-  if (Status verified = verifyRelease(settings_.publicKey, settings_.platform, *release_, bytes.value()); !verified) {
-    forgetDownload();
-    return verified;
+  Status installed = fail(kCannotRead);
+  bool kept_file_failed = true;
+  Descriptor file(::open(verified_file_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  if (file.get() >= 0) {
+    kept_file_failed = false;
+    installed =
+        replace_executable_with(settings_.install_target, [&](const AppendBytes& append) -> Status {
+          bool write_failed = false;
+          const AppendBytes copy = [&](std::span<const std::uint8_t> piece) {
+            write_failed = !append(piece);
+            return !write_failed;
+          };
+          Status checked = verify_release_file(settings_.public_key, settings_.platform, *release_,
+                                               file.get(), &copy);
+          kept_file_failed = !checked && !write_failed;
+          return checked;
+        });
   }
-  Status replaced = replaceExecutable(settings_.installTarget, bytes.value());
-  if (replaced) {
-    forgetDownload();
+  if (installed) {
+    forget_download();
     release_.reset();
+  } else if (kept_file_failed) {
+    // The kept file no longer passes (or is gone): it is thrown away, and
+    // the next attempt downloads the release again.
+    forget_download();
+    download_lost_ = true;
   }
-  return replaced;
+  return installed;
 }
 
 }  // namespace dovrel::update

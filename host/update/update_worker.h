@@ -24,7 +24,7 @@ class UpdateWorker {
   UpdateWorker& operator=(const UpdateWorker&) = delete;
 
   void check(std::function<void(Result<std::optional<UpdateInfo>>)> done);
-  void download(DownloadListener onEvent, std::function<void(Status)> done);
+  void download(DownloadListener on_event, std::function<void(Status)> done);
   void install(std::function<void(Status)> done);
 
  private:

@@ -1,6 +1,36 @@
-# Shared by the suite scripts: record this suite's counts for scripts/test.
+# Shared by the suite scripts: record this suite's counts, and the names of
+# the tests that failed, for scripts/test.
+
 # usage: record PASSED FAILED
 record() {
   echo "$1 $2" > "${DOVREL_RESULTS:?run suites through scripts/test}/${DOVREL_SUITE:?}"
   echo "[$DOVREL_SUITE] $1 passed, $2 failed"
+}
+
+# usage: failed_test NAME...
+# Names a failed test, so that the last lines of a long run still say which.
+failed_test() {
+  printf '%s\n' "$@" >> "${DOVREL_RESULTS:?}/${DOVREL_SUITE:?}.failed"
+}
+
+# usage: vitest_counts REPORT.json
+# Prints "PASSED FAILED" from a Vitest JSON report and names its failed tests.
+vitest_counts() {
+  node -e '
+const r = JSON.parse(require("fs").readFileSync(process.argv[1], "utf8"));
+const path = require("path");
+const names = [];
+for (const file of r.testResults || []) {
+  const where = path.relative(process.cwd(), file.name || "");
+  for (const test of file.assertionResults || [])
+    if (test.status === "failed") names.push(`${where}: ${test.fullName}`);
+  if (file.status === "failed" && !(file.assertionResults || []).some((t) => t.status === "failed"))
+    names.push(`${where}: ${(file.message || "failed to run").split("\n")[0]}`);
+}
+if (names.length) require("fs").appendFileSync(process.argv[2], names.join("\n") + "\n");
+console.log(r.numPassedTests, r.numFailedTests + (r.success || r.numFailedTests ? 0 : 1));
+' "$1" "${DOVREL_RESULTS:?}/${DOVREL_SUITE:?}.failed" 2>/dev/null || {
+    failed_test "the Vitest report $1 could not be read"
+    echo "0 1"
+  }
 }

@@ -1,15 +1,18 @@
 /**
  * An in-memory stand-in for the desktop host in tests: the host commands over a map of
  * folders, each a map of journal files, with a log of every call, failure injection and calls
- * that wait until the test lets them go on.
+ * that wait until the test lets them go on. The page's own wrappers run over it, and it refuses
+ * calls by the bridge contract's argument rules with the host's texts, so a wrapper that sent
+ * other arguments than the contract's fails here as it would in the program.
  */
-import type {
-  HostCommands,
-  HostFiles,
-  HostSettings,
-  HostTree,
-  RecoveryCommands,
-  WriteAnswer,
+import { refusal, wrapperName, type CommandName as BridgeCommand } from '../../bridge/contract';
+import {
+  createHostCommands,
+  type AllHostCommands,
+  type CommandTypes,
+  type ExpectedVersions,
+  type HostSettings,
+  type Invoke,
 } from '../hostCommands';
 
 /** One call as the page made it: the command's registry name and its arguments. */
@@ -28,7 +31,8 @@ export interface HeldCall {
   reject(failure: unknown): void;
 }
 
-type CommandName = keyof (HostCommands & RecoveryCommands);
+/** A command by the name the page calls it, e.g. `writeFiles`. */
+type CommandName = keyof AllHostCommands;
 
 interface Deferred {
   readonly promise: Promise<void>;
@@ -51,26 +55,13 @@ interface Held {
   readonly gate: Deferred;
 }
 
-const REGISTRY_NAMES: Record<CommandName, string> = {
-  loadSettings: 'load_settings',
-  saveSettings: 'save_settings',
-  defaultDataDir: 'default_data_dir',
-  openDataDir: 'open_data_dir',
-  readTree: 'read_tree',
-  writeFiles: 'write_files',
-  removeFiles: 'remove_files',
-  pickFolder: 'pick_folder',
-  pickSaveFile: 'pick_save_file',
-  pickOpenFile: 'pick_open_file',
-  writeTextFile: 'write_text_file',
-  readTextFile: 'read_text_file',
-  openUrl: 'open_url',
-  keepRecoveryCopy: 'keep_recovery_copy',
-  takeRecoveredCopies: 'take_recovered_copies',
-};
-
 /** The fake host: its commands plus the state and controls a test works with. */
-export interface FakeHost extends HostCommands, RecoveryCommands {
+export interface FakeHost extends AllHostCommands {
+  /**
+   * Runs a command by its bridge name, as the injected bridge's `invoke` does: refused by the
+   * contract's argument rules, else logged, held or failed as the test asked, else done.
+   */
+  invoke(command: string, args?: unknown): Promise<unknown>;
   /** Every call in the order it was made. */
   readonly calls: HostCall[];
   /** The settings file; `load_settings` answers it. */
@@ -83,12 +74,18 @@ export interface FakeHost extends HostCommands, RecoveryCommands {
   readonly unreadable: Set<string>;
   /** Single text files by absolute path, for the text file commands. */
   readonly textFiles: Map<string, string>;
-  /** Answers of the three dialogs, taken one per call; an empty queue answers null. */
+  /**
+   * Answers of the dialogs, taken one per call; an empty queue answers null, and for `confirm`
+   * false (the user closed the question).
+   */
   readonly dialogAnswers: {
     pickFolder: (string | null)[];
     pickSaveFile: (string | null)[];
     pickOpenFile: (string | null)[];
+    confirm: boolean[];
   };
+  /** The folder `watch_folder` named last, or null. */
+  watched: string | null;
   /** Folders shown in the file manager and links opened. */
   readonly opened: string[];
   /** Recovery copies kept, by the path the host gave them. */
@@ -101,10 +98,14 @@ export interface FakeHost extends HostCommands, RecoveryCommands {
   hold(command: CommandName): HeldCall;
   /** The registry names of the calls made so far, in order. */
   commandNames(): string[];
+  /** The calls made so far without their `expected` versions, for tests of what was sent. */
+  plainCalls(): HostCall[];
   /** The files of a folder as a plain object, or undefined when the folder does not exist. */
   filesOf(root: string): Record<string, string> | undefined;
   /** Makes a folder with the given files. */
   addFolder(root: string, files?: Record<string, string>): void;
+  /** The versions of a folder's files, as `read_tree` answers them. */
+  versionsOf(root: string): Record<string, string>;
 }
 
 /** A folder path as the fake's maps hold it: a trailing separator names the same folder. */
@@ -114,6 +115,61 @@ function folderKey(root: string): string {
 
 /** The folder where the fake keeps recovery copies. */
 export const RECOVERY_FOLDER = '/home/user/.config/app.dovrel.journal/recovered';
+
+/**
+ * The fake's version of a text: any fingerprint serves, since the page only compares versions it
+ * was given. This one is a 53-bit string hash in hexadecimal.
+ */
+export function fakeVersion(text: string): string {
+  let h1 = 0xdeadbeef;
+  let h2 = 0x41c6ce57;
+  for (let i = 0; i < text.length; i++) {
+    const code = text.charCodeAt(i);
+    h1 = Math.imul(h1 ^ code, 2654435761);
+    h2 = Math.imul(h2 ^ code, 1597334677);
+  }
+  h1 = Math.imul(h1 ^ (h1 >>> 16), 2246822507) ^ Math.imul(h2 ^ (h2 >>> 13), 3266489909);
+  h2 = Math.imul(h2 ^ (h2 >>> 16), 2246822507) ^ Math.imul(h1 ^ (h1 >>> 13), 3266489909);
+  return (4294967296 * (2097151 & h2) + (h1 >>> 0)).toString(16);
+}
+
+function versionsOf(files: Iterable<readonly [string, string]>): Record<string, string> {
+  const versions: Record<string, string> = {};
+  for (const [path, text] of files) versions[path] = fakeVersion(text);
+  return versions;
+}
+
+/** The paths whose current file does not hold the expected version; a missing expectation throws. */
+function differing(
+  files: ReadonlyMap<string, string> | undefined,
+  paths: readonly string[],
+  expected: ExpectedVersions,
+): string[] {
+  return paths.filter((path) => {
+    // eslint-disable-next-line @typescript-eslint/only-throw-error
+    if (!Object.hasOwn(expected, path)) throw `The expected version of "${path}" is missing.`;
+    const text = files?.get(path);
+    return (text === undefined ? null : fakeVersion(text)) !== expected[path];
+  });
+}
+
+/**
+ * The arguments of a call as the log keeps them: each list and object copied, so that the page
+ * changing its own values later does not change what was sent.
+ */
+function snapshot(args: unknown): Readonly<Record<string, unknown>> {
+  if (typeof args !== 'object' || args === null || Array.isArray(args)) return {};
+  return Object.fromEntries(
+    Object.entries(args).map(([name, value]: [string, unknown]) => [
+      name,
+      Array.isArray(value)
+        ? [...(value as unknown[])]
+        : typeof value === 'object' && value !== null
+          ? { ...value }
+          : value,
+    ]),
+  );
+}
 
 /** A plain failure text of the kind the host reports for a system error. */
 export const HOST_FAILURE = 'Access is denied. (os error 5)';
@@ -127,23 +183,6 @@ export function createFakeHost(): FakeHost {
     const queue = failures.get(command);
     if (queue === undefined || queue.length === 0) return { failed: false };
     return { failed: true, failure: queue.shift() };
-  }
-
-  /** Logs the call, waits while it is held, fails when told to, else does the work. */
-  async function run<T>(
-    command: CommandName,
-    args: Record<string, unknown>,
-    work: () => T,
-  ): Promise<T> {
-    fake.calls.push({ command: REGISTRY_NAMES[command], args });
-    const held = holds.get(command)?.shift();
-    if (held !== undefined) {
-      held.reached.resolve();
-      await held.gate.promise;
-    }
-    const { failed, failure } = takeFailure(command);
-    if (failed) throw failure;
-    return work();
   }
 
   function folder(root: string): Map<string, string> {
@@ -161,84 +200,128 @@ export function createFakeHost(): FakeHost {
     if (fake.unreadable.has(folderKey(root))) throw HOST_FAILURE;
   }
 
+  /** What each command does once its call passed the checks, the hold and any failure asked for. */
+  const work: {
+    [C in BridgeCommand]: (args: CommandTypes[C]['args']) => CommandTypes[C]['answer'];
+  } = {
+    load_settings: () => ({ ...fake.settings }),
+    save_settings: ({ dataDir }) => {
+      fake.settings = { dataDir };
+      return null;
+    },
+    default_data_dir: () => fake.defaultDir,
+    open_data_dir: ({ path }) => {
+      fake.opened.push(path);
+      return null;
+    },
+    read_tree: ({ root }) => {
+      checkedRoot(root);
+      const files = fake.folders.get(folderKey(root));
+      if (files === undefined) return { files: {}, missing: true, versions: {} };
+      return { files: Object.fromEntries(files), missing: false, versions: versionsOf(files) };
+    },
+    write_files: ({ root, files, expected }) => {
+      checkedRoot(root);
+      const made = !fake.folders.has(folderKey(root));
+      if (expected === undefined) {
+        const target = folder(root);
+        for (const [path, text] of Object.entries(files)) target.set(path, text);
+        return made ? { createdRoot: true } : null;
+      }
+      const differ = made
+        ? []
+        : differing(fake.folders.get(folderKey(root)), Object.keys(files), expected);
+      const written = Object.entries(files).filter(
+        ([path]) => !differ.includes(path) && (differ.length === 0 || path !== 'dovrel.json'),
+      );
+      const target = folder(root);
+      for (const [path, text] of written) target.set(path, text);
+      return { versions: versionsOf(written), differ, ...(made ? { createdRoot: true } : {}) };
+    },
+    remove_files: ({ root, paths, expected }) => {
+      checkedRoot(root);
+      const target = fake.folders.get(folderKey(root));
+      const differ = expected === undefined ? [] : differing(target, paths, expected);
+      for (const path of paths) if (!differ.includes(path)) target?.delete(path);
+      return expected === undefined ? null : { differ };
+    },
+    read_files: ({ root, paths }) => {
+      checkedRoot(root);
+      const target = fake.folders.get(folderKey(root));
+      const found = paths.flatMap((path): [string, string][] => {
+        const text = target?.get(path);
+        return text === undefined ? [] : [[path, text]];
+      });
+      return {
+        files: Object.fromEntries(found),
+        versions: versionsOf(found),
+        missing: target === undefined,
+      };
+    },
+    watch_folder: ({ root }) => {
+      fake.watched = root;
+      return null;
+    },
+    pick_folder: () => fake.dialogAnswers.pickFolder.shift() ?? null,
+    pick_save_file: () => fake.dialogAnswers.pickSaveFile.shift() ?? null,
+    pick_open_file: () => fake.dialogAnswers.pickOpenFile.shift() ?? null,
+    write_text_file: ({ path, contents }) => {
+      fake.textFiles.set(path, contents);
+      return null;
+    },
+    read_text_file: ({ path }) => {
+      const text = fake.textFiles.get(path);
+      // eslint-disable-next-line @typescript-eslint/only-throw-error
+      if (text === undefined) throw 'The system cannot find the file specified. (os error 2)';
+      return text;
+    },
+    open_url: ({ url }) => {
+      fake.opened.push(url);
+      return null;
+    },
+    keep_recovery_copy: ({ contents }) => {
+      const path = `${RECOVERY_FOLDER}/copy-${fake.recoveryCopies.size + 1}.md`;
+      fake.recoveryCopies.set(path, contents);
+      fake.unannouncedCopies.push(path);
+      return path;
+    },
+    take_recovered_copies: () => fake.unannouncedCopies.splice(0),
+    confirm: () => fake.dialogAnswers.confirm.shift() ?? false,
+  };
+
+  /** Logs the call, refuses it by the contract, waits while it is held, fails when told to, else does the work. */
+  async function invoke(command: string, args?: unknown): Promise<unknown> {
+    fake.calls.push({ command, args: snapshot(args) });
+    const refused = refusal(command, args);
+    // The host answers a refused call with its text, as with any failure.
+    // eslint-disable-next-line @typescript-eslint/only-throw-error
+    if (refused !== undefined) throw refused;
+    const name = wrapperName(command as BridgeCommand) as CommandName;
+    const held = holds.get(name)?.shift();
+    if (held !== undefined) {
+      held.reached.resolve();
+      await held.gate.promise;
+    }
+    const { failed, failure } = takeFailure(name);
+    if (failed) throw failure;
+    const run = work[command as BridgeCommand] as (given: unknown) => unknown;
+    return run(args ?? {});
+  }
+
   const fake: FakeHost = {
+    ...createHostCommands(invoke as Invoke),
+    invoke,
     calls: [],
     settings: { dataDir: null },
     defaultDir: '/home/user/Dovrel',
     folders: new Map(),
     unreadable: new Set(),
     textFiles: new Map(),
-    dialogAnswers: { pickFolder: [], pickSaveFile: [], pickOpenFile: [] },
+    dialogAnswers: { pickFolder: [], pickSaveFile: [], pickOpenFile: [], confirm: [] },
+    watched: null,
     opened: [],
     recoveryCopies: new Map(),
     unannouncedCopies: [],
-
-    loadSettings: () => run('loadSettings', {}, () => ({ ...fake.settings })),
-    saveSettings: (dataDir) =>
-      run('saveSettings', { dataDir }, () => {
-        fake.settings = { dataDir };
-        return null;
-      }),
-    defaultDataDir: () => run('defaultDataDir', {}, () => fake.defaultDir),
-    openDataDir: (path) =>
-      run('openDataDir', { path }, () => {
-        fake.opened.push(path);
-        return null;
-      }),
-    readTree: (root) =>
-      run('readTree', { root }, (): HostTree => {
-        checkedRoot(root);
-        const files = fake.folders.get(folderKey(root));
-        if (files === undefined) return { files: {}, missing: true };
-        return { files: Object.fromEntries(files), missing: false };
-      }),
-    writeFiles: (root, files: HostFiles) =>
-      run('writeFiles', { root, files: { ...files } }, (): WriteAnswer => {
-        checkedRoot(root);
-        const made = !fake.folders.has(folderKey(root));
-        const target = folder(root);
-        for (const [path, text] of Object.entries(files)) target.set(path, text);
-        return made ? { createdRoot: true } : null;
-      }),
-    removeFiles: (root, paths) =>
-      run('removeFiles', { root, paths: [...paths] }, () => {
-        checkedRoot(root);
-        const target = fake.folders.get(folderKey(root));
-        for (const path of paths) target?.delete(path);
-        return null;
-      }),
-    pickFolder: () => run('pickFolder', {}, () => fake.dialogAnswers.pickFolder.shift() ?? null),
-    pickSaveFile: (defaultName) =>
-      run('pickSaveFile', { defaultName }, () => fake.dialogAnswers.pickSaveFile.shift() ?? null),
-    pickOpenFile: () =>
-      run('pickOpenFile', {}, () => fake.dialogAnswers.pickOpenFile.shift() ?? null),
-    writeTextFile: (path, contents) =>
-      run('writeTextFile', { path, contents }, () => {
-        fake.textFiles.set(path, contents);
-        return null;
-      }),
-    readTextFile: (path) =>
-      run('readTextFile', { path }, () => {
-        const text = fake.textFiles.get(path);
-        // eslint-disable-next-line @typescript-eslint/only-throw-error
-        if (text === undefined) throw 'The system cannot find the file specified. (os error 2)';
-        return text;
-      }),
-    openUrl: (url) =>
-      run('openUrl', { url }, () => {
-        fake.opened.push(url);
-        return null;
-      }),
-
-    keepRecoveryCopy: (contents) =>
-      run('keepRecoveryCopy', { contents }, () => {
-        const path = `${RECOVERY_FOLDER}/copy-${fake.recoveryCopies.size + 1}.md`;
-        fake.recoveryCopies.set(path, contents);
-        fake.unannouncedCopies.push(path);
-        return path;
-      }),
-    takeRecoveredCopies: () =>
-      run('takeRecoveredCopies', {}, () => fake.unannouncedCopies.splice(0)),
 
     failNext(command, failure = HOST_FAILURE) {
       const queue = failures.get(command) ?? [];
@@ -255,6 +338,12 @@ export function createFakeHost(): FakeHost {
       };
     },
     commandNames: () => fake.calls.map((call) => call.command),
+    plainCalls: () =>
+      fake.calls.map(({ command, args }) => {
+        const rest = { ...args };
+        delete rest.expected;
+        return { command, args: rest };
+      }),
     filesOf(root) {
       const files = fake.folders.get(folderKey(root));
       return files === undefined ? undefined : Object.fromEntries(files);
@@ -262,6 +351,7 @@ export function createFakeHost(): FakeHost {
     addFolder(root, files = {}) {
       fake.folders.set(folderKey(root), new Map(Object.entries(files)));
     },
+    versionsOf: (root) => versionsOf(fake.folders.get(folderKey(root)) ?? []),
   };
 
   return fake;

@@ -187,3 +187,36 @@ test.describe('editing a filed clip', () => {
     await expect(tip).toHaveCount(0);
   });
 });
+
+test.describe('a clip typed above the last line break of the day', () => {
+  /** The journal the page keeps in local storage. */
+  const stored = (page: Page) =>
+    page.evaluate(
+      () =>
+        JSON.parse(localStorage.getItem('dovrel.v2')!) as {
+          notebooks: Record<string, string>;
+          filed: string[];
+        },
+    );
+
+  test('takes every key while it is typed, and is locked once the caret leaves it', async ({
+    page,
+  }) => {
+    const face = await openDay(page, { text: 'hello\n\n' });
+    await select(page, 6);
+    await page.keyboard.type('/idea fixed the sink', { delay: 20 });
+    expect(await marked(page)).toBe('hello\n/idea fixed the sink|\n');
+    // A line feed follows it, so it is filed: its entry follows the text as it is typed.
+    await expect
+      .poll(async () => (await stored(page)).notebooks.idea)
+      .toBe('2025-03-14 — fixed the sink\n\n');
+    expect((await stored(page)).filed).toEqual([filedKey('idea', 'fixed the sink')]);
+    await expect(face).toHaveAccessibleName('Journal (clip in editing)');
+
+    await select(page, 2);
+    await expect(face).toHaveAccessibleName('Journal');
+    await select(page, 12);
+    await page.keyboard.type('x');
+    expect(await marked(page)).toBe('hello\n/idea |fixed the sink\n');
+  });
+});

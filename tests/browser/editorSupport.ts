@@ -99,7 +99,7 @@ export async function charBox(page: Page, index: number): Promise<DOMRect> {
     );
     let seen = 0;
     for (let node = walker.nextNode(); node !== null; node = walker.nextNode()) {
-      if (node.parentElement?.classList.contains('clip-editing-note')) continue;
+      if (node.parentElement?.closest('.clip-editing-note')) continue;
       const length = node.textContent?.length ?? 0;
       if (at < seen + length) {
         const range = document.createRange();
@@ -118,4 +118,35 @@ export async function styledRuns(page: Page): Promise<string[]> {
   return page
     .locator('.highlight span[class]:not(.layer-block):not(.clip-editing-note)')
     .evaluateAll((spans) => spans.map((span) => `${span.className}:${span.textContent}`));
+}
+
+/** The refusal tooltip as it was while it showed. */
+export interface TipSeen {
+  readonly text: string;
+  readonly role: string | null;
+  readonly x: number;
+  readonly y: number;
+}
+
+/**
+ * Starts recording the refusal tooltip ("double click to edit.") each time it shows or changes:
+ * its text, role and place. It stays only for a moment; on a busy machine that moment may pass
+ * before the test looks, and the record still holds what it showed.
+ */
+export async function recordTips(page: Page): Promise<void> {
+  await page.evaluate(() => {
+    const seen: TipSeen[] = [];
+    (window as unknown as { __tipsSeen: TipSeen[] }).__tipsSeen = seen;
+    new MutationObserver(() => {
+      const tip = document.querySelector('.clip-tip');
+      if (tip === null) return;
+      const box = tip.getBoundingClientRect();
+      seen.push({ text: tip.textContent, role: tip.getAttribute('role'), x: box.x, y: box.y });
+    }).observe(document.body, { childList: true, subtree: true, attributes: true });
+  });
+}
+
+/** Every showing of the tooltip recorded since `recordTips`. */
+export function tipsSeen(page: Page): Promise<TipSeen[]> {
+  return page.evaluate(() => (window as unknown as { __tipsSeen: TipSeen[] }).__tipsSeen);
 }

@@ -53,6 +53,11 @@ test('export offers the document as a Markdown download', async ({ page }) => {
   expect(
     await page.evaluate(() => (window as unknown as { blobTypes: string[] }).blobTypes),
   ).toEqual(['text/markdown']);
+  const status = page.getByRole('status').filter({ hasText: 'Exported' });
+  await expect(status).toHaveText('Exported the journal to “dovrel-2025-03-14.md”.');
+  // It fades by itself after a few seconds.
+  await page.clock.runFor(6500);
+  await expect(page.locator('.status-line')).toHaveText('');
 });
 
 test.describe('import through the file chooser', () => {
@@ -71,16 +76,59 @@ test.describe('import through the file chooser', () => {
     });
   }
 
-  test('an export replaces the journal', async ({ page }) => {
+  test('an export replaces a journal that holds words only when the user agrees, and keeps it first', async ({
+    page,
+  }) => {
     await openJournal(page, SEED);
+    const before = await page.evaluate(() => localStorage.getItem('dovrel.v2'));
+    await chooseFile(page, DOCUMENT);
+    const question = page.getByRole('dialog');
+    await expect(question).toHaveAccessibleDescription(
+      'Replace the whole journal with “export.md”? The journal you have now is kept as a recovery copy.',
+    );
+    // Cancel has the focus, so Enter alone never replaces anything.
+    await expect(question.getByRole('button', { name: 'Cancel' })).toBeFocused();
+    await page.keyboard.press('Enter');
+    await expect(question).toHaveCount(0);
+    expect((await storedJournal(page)).journals).toEqual(SEED.journals);
+
+    await chooseFile(page, DOCUMENT);
+    await page.keyboard.press('Escape');
+    await expect(question).toHaveCount(0);
+    expect((await storedJournal(page)).journals).toEqual(SEED.journals);
+
+    await chooseFile(page, DOCUMENT);
+    await question.getByRole('button', { name: 'Replace' }).click();
+    await expect
+      .poll(async () => (await storedJournal(page)).journals)
+      .toEqual({ '2025-01-02': 'imported day\n' });
+    expect((await storedJournal(page)).keywords).toEqual([]);
+    await expect(rail(page).locator('.rail-error')).toHaveCount(0);
+
+    const kept = await page.evaluate(() =>
+      Object.keys(localStorage).filter((key) => key.startsWith('dovrel.v2.replaced-')),
+    );
+    // The key holds the UTC date and time of the page's clock (today at ten, local time).
+    const key = `dovrel.v2.replaced-${new Date(2025, 2, 14, 10, 0, 0).toISOString().slice(0, 19)}`;
+    expect(kept).toEqual([key]);
+    expect(await page.evaluate((key) => localStorage.getItem(key), kept[0] ?? '')).toBe(before);
+    await expect(page.getByRole('status').filter({ hasText: 'Imported' })).toHaveText(
+      `Imported the journal from “export.md”. The journal you had before is kept in this browser’s local storage under “${key}”.Close`,
+    );
+  });
+
+  test('an export goes straight into an empty journal, and the status line says so', async ({
+    page,
+  }) => {
+    await openJournal(page, {});
     await chooseFile(page, DOCUMENT);
     await expect
       .poll(async () => (await storedJournal(page)).journals)
-      .toEqual({
-        '2025-01-02': 'imported day\n',
-      });
-    expect((await storedJournal(page)).keywords).toEqual([]);
-    await expect(rail(page).locator('.rail-error')).toHaveCount(0);
+      .toEqual({ '2025-01-02': 'imported day\n' });
+    await expect(page.getByRole('dialog')).toHaveCount(0);
+    await expect(page.locator('.status-line')).toHaveText('Imported the journal from “export.md”.');
+    await page.clock.runFor(6500);
+    await expect(page.locator('.status-line')).toHaveText('');
   });
 
   test('a file that is not an export is refused', async ({ page }) => {

@@ -121,7 +121,7 @@ test.describe('a notebook', () => {
   }) => {
     await openLamps(page);
     await search(page).fill('  a*c ');
-    const status = page.getByRole('status');
+    const status = page.getByRole('status').filter({ hasText: 'No matches' });
     await expect(status).toHaveText('No matches for “a*c”.');
     await expect(status).toHaveClass('notebook-empty');
     await expect(surface(page)).toBeHidden();
@@ -187,14 +187,19 @@ test.describe('a notebook', () => {
   });
 
   test('the tab is measured again once the writing font has loaded', async ({ page }) => {
+    // The writing font arrives only once the tab was measured without it, however slow the
+    // machine is.
+    let releaseFont = () => {};
+    const fontHeld = new Promise<void>((resolve) => (releaseFont = resolve));
     await page.route('**/fraunces-*-normal-*.woff2', async (route) => {
-      await new Promise((resolve) => setTimeout(resolve, 1500));
+      await fontHeld;
       await route.continue();
     });
     await openJournal(page, { notebooks: { idea: LAMPS } }, { waitForFonts: false });
     await railEntry(page, 'idea').click();
     const early = await tabSizes(page);
     expect(await page.evaluate(() => document.fonts.check('21px "Fraunces Variable"'))).toBe(false);
+    releaseFont();
     await page.evaluate(() => document.fonts.ready);
     const loaded = `${await widthInSurface(page, '2025-03-01 — ')}px`;
     expect(loaded).not.toBe(early.face);

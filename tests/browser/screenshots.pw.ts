@@ -2,8 +2,9 @@ import { expect, test, type Page } from '@playwright/test';
 import { TODAY, openJournal, railEntry } from './shellSupport';
 
 /**
- * Pictures of the main views at the window's default size and in a narrow window, kept under
- * tests/artifacts for a person to look at. They assert nothing about pixels.
+ * Pictures of the main views in Chromium, kept under tests/artifacts for a person to look at beside
+ * the real program's (tests/desktop/screenshots.desktop.ts): the day, the open sidebar, a notebook
+ * with search hits, and the drawer of a narrow window. They assert nothing about pixels.
  */
 
 const JOURNAL = {
@@ -42,35 +43,46 @@ async function settle(page: Page) {
 
 async function picture(page: Page, name: string) {
   await settle(page);
-  await page.screenshot({ path: `tests/artifacts/${name}.png` });
+  await page.screenshot({ path: `tests/artifacts/chromium-${name}.png` });
 }
 
-for (const [width, height] of [
-  [1100, 760],
-  [800, 700],
-] as const) {
-  test(`pictures at ${width} × ${height}`, async ({ page }) => {
-    await page.setViewportSize({ width, height });
-    await openJournal(page, JOURNAL);
-    await page.locator('.editor-face').evaluate((face) => (face as HTMLTextAreaElement).blur());
-    await picture(page, `day-${width}x${height}`);
+test('the day, the open sidebar, a notebook and the narrow drawer', async ({ page }) => {
+  await openJournal(page, JOURNAL);
+  await page.locator('.editor-face').evaluate((face) => (face as HTMLTextAreaElement).blur());
+  await page.getByRole('button', { name: 'Hide sidebar' }).click();
+  await picture(page, 'day');
 
-    const show = page.getByRole('button', { name: 'Show sidebar' });
-    if (await show.isVisible()) await show.click();
-    await page.locator('.journal-tree summary').first().click();
-    await page.locator('.journal-tree details details summary').first().click();
-    await rail(page, 'reading');
-    await picture(page, `sidebar-${width}x${height}`);
+  await page.getByRole('button', { name: 'Show sidebar' }).click();
+  await page.locator('.journal-tree summary').first().click();
+  await page.locator('.journal-tree details details summary').first().click();
+  await picture(page, 'sidebar');
 
-    await railEntry(page, 'idea').click();
-    await page.getByRole('searchbox', { name: 'Search this notebook' }).fill('lamp');
-    await expect(page.locator('.search-hit')).toHaveCount(2);
-    await picture(page, `notebook-${width}x${height}`);
-  });
-}
+  await railEntry(page, 'idea').click();
+  await page.getByRole('button', { name: 'Hide sidebar' }).click();
+  await page.getByRole('searchbox', { name: 'Search this notebook' }).fill('lamp');
+  await expect(page.locator('.search-hit')).toHaveCount(2);
+  await page.getByRole('searchbox', { name: 'Search this notebook' }).blur();
+  await picture(page, 'notebook');
 
-/** Opens the rename form of a keyword, to show the sidebar's forms in the picture. */
-async function rail(page: Page, keyword: string) {
-  await page.getByRole('button', { name: `/${keyword}` }).click();
-  await expect(page.getByLabel('Edit keyword')).toBeFocused();
-}
+  await page.keyboard.press('Control+K');
+  await page.getByRole('combobox', { name: 'Search the journal' }).fill('lamp');
+  await expect(page.getByRole('option')).toHaveCount(2);
+  await picture(page, 'search');
+  await page.keyboard.press('Escape');
+
+  await page.keyboard.press('Alt+Home');
+  await page.keyboard.press('Control+G');
+  await expect(page.getByRole('dialog', { name: 'Go to a date' })).toBeVisible();
+  await picture(page, 'calendar');
+  await page.keyboard.press('Escape');
+
+  await page.keyboard.press('F1');
+  await expect(page.getByRole('dialog', { name: 'Keyboard shortcuts' })).toBeVisible();
+  await picture(page, 'shortcuts');
+  await page.keyboard.press('Escape');
+
+  await page.getByRole('button', { name: 'Show sidebar' }).click();
+  await railEntry(page, /^Today/).click();
+  await page.setViewportSize({ width: 800, height: 700 });
+  await picture(page, 'drawer');
+});

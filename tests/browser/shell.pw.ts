@@ -166,8 +166,8 @@ test.describe('when the sidebar closes', () => {
     await page.getByRole('button', { name: 'Next day' }).press('Enter');
     await expect(heading(page)).toHaveText(/^Friday, March 14/);
     await expectRailOpen(page, true);
-    // The drawer covers the toggle; a click in the page's text beside it closes it.
-    await dayFace(page).click({ position: { x: 600, y: 40 } });
+    // A click on the dimmed page beside the drawer closes it.
+    await page.locator('.rail-backdrop').click({ position: { x: 600, y: 300 } });
     await expectRailOpen(page, false);
 
     for (const entry of ['Monday, March 10', 'work']) {

@@ -7,6 +7,13 @@ interface FakeHost {
   readonly files?: Record<string, string>;
   readonly readDelayMs?: number;
   readonly writeHangs?: boolean;
+  /** Every write fails as a read-only folder's would. */
+  readonly writeFails?: boolean;
+  /** Other folders by path, each with its files; the folder picker answers `picked`. */
+  readonly folders?: Record<string, Record<string, string>>;
+  readonly picked?: string;
+  /** The update service: its check fails, or it finds 0.2.0 whose download fails. */
+  readonly update?: 'check fails' | 'download fails';
 }
 
 interface Call {
@@ -41,14 +48,17 @@ async function openWithHost(page: Page, host: FakeHost) {
           : (config.settings ?? { dataDir: null }),
       save_settings: () => null,
       default_data_dir: () => 'C:\\Users\\ann\\Documents\\Dovrel',
-      read_tree: () =>
-        config.readDelayMs === undefined
-          ? { files, missing: false }
-          : new Promise((resolve) =>
-              setTimeout(() => resolve({ files, missing: false }), config.readDelayMs),
-            ),
+      read_tree: (args) => {
+        const tree = { files: config.folders?.[args.root as string] ?? files, missing: false };
+        return config.readDelayMs === undefined
+          ? tree
+          : new Promise((resolve) => setTimeout(() => resolve(tree), config.readDelayMs));
+      },
+      pick_folder: () => config.picked ?? null,
       write_files: (args) => {
         if (config.writeHangs) return new Promise(() => undefined);
+        if (config.writeFails) return hostFailure('Read-only file system (os error 30)');
+        if (config.folders?.[args.root as string] !== undefined) return null;
         Object.assign(files, args.files);
         return null;
       },
@@ -71,6 +81,17 @@ async function openWithHost(page: Page, host: FakeHost) {
           calls.push({ command: 'destroyWindow', args: {}, at: Date.now() });
           return Promise.resolve();
         },
+        ...(config.update === undefined
+          ? {}
+          : {
+              checkUpdate: () =>
+                config.update === 'check fails'
+                  ? hostFailure('offline')
+                  : Promise.resolve({ version: '0.2.0' }),
+              downloadUpdate: () => hostFailure('connection reset'),
+              installUpdate: () => hostFailure('not downloaded'),
+              restart: () => Promise.resolve(),
+            }),
       },
     });
     Object.defineProperty(window, '__fakeHost', {
@@ -103,8 +124,10 @@ test.describe('inside the desktop host', () => {
     await expect(page.locator('#root')).toBeEmpty();
     await page.clock.runFor(500);
     await expect(page.locator('.editor textarea')).toHaveValue('loaded from disk');
+    // The folder is watched before it is read, so no outside change falls between the two.
     expect((await hostCalls(page)).map((call) => call.command)).toEqual([
       'load_settings',
+      'watch_folder',
       'read_tree',
       'take_recovered_copies',
     ]);
@@ -209,5 +232,90 @@ test.describe('inside the desktop host', () => {
     await expect
       .poll(writes)
       .toEqual([['journals/2025-03-14.md'], ['notebooks/idea.md'], ['dovrel.json']]);
+  });
+
+  test('the first write into a folder without a sidecar brings one, after the day', async ({
+    page,
+  }) => {
+    await openWithHost(page, {
+      settings: { dataDir: FOLDER },
+      files: { 'journals/2025-03-10.md': 'an old day\n' },
+    });
+    await expect(page.getByRole('alert')).toContainText('dovrel.json is missing.');
+    await page.locator('.editor textarea').fill('one sentence, no keyword');
+    await page.clock.runFor(400);
+    await expect
+      .poll(async () =>
+        (await hostCalls(page))
+          .filter((call) => call.command === 'write_files')
+          .map((call) => Object.keys(call.args.files as object)),
+      )
+      .toEqual([['journals/2025-03-14.md'], ['dovrel.json']]);
+  });
+
+  test('a failing save shows in the page column while the sidebar is closed', async ({ page }) => {
+    await openWithHost(page, { settings: { dataDir: FOLDER }, files: {}, writeFails: true });
+    const face = page.locator('.editor textarea');
+    await face.click();
+    await face.pressSequentially('words that cannot be saved');
+    await page.clock.runFor(400);
+    const toggle = page.locator('.mast [aria-controls="sidebar"]');
+    await expect(toggle).toHaveAccessibleName('Show sidebar (saving failed)');
+    const alert = page.locator('main').getByRole('alert');
+    await expect(alert).toContainText('Could not save the journal folder.');
+    await expect(face).toHaveValue('words that cannot be saved');
+    await toggle.click();
+    await expect(page.locator('aside .rail-error')).toContainText(
+      'Could not save the journal folder.',
+    );
+  });
+
+  test.describe('Change folder says what it did', () => {
+    const OTHER = 'D:\\Journal\\Old';
+    const EMPTY = 'D:\\Journal\\New';
+    for (const { name, picked, notice } of [
+      { name: 'loaded from', picked: OTHER, notice: 'Loaded the journal from “Old”.' },
+      { name: 'copied to', picked: EMPTY, notice: 'Copied this journal to “New”.' },
+    ]) {
+      test(name, async ({ page }) => {
+        await openWithHost(page, {
+          settings: { dataDir: FOLDER },
+          files: { 'journals/2025-03-10.md': 'an old day\n', 'dovrel.json': SIDECAR },
+          folders: {
+            [OTHER]: { 'journals/2024-01-01.md': 'older\n', 'dovrel.json': SIDECAR },
+            [EMPTY]: {},
+          },
+          picked,
+        });
+        await page.getByRole('button', { name: 'Change folder' }).click();
+        const status = page.locator('.status-line');
+        await expect(status).toHaveText(notice);
+        await expect(page.locator('.rail-path')).toHaveText(picked);
+        await page.clock.runFor(6500);
+        await expect(status).toHaveText('');
+      });
+    }
+  });
+
+  test('a failed automatic update check shows in the rail only', async ({ page }) => {
+    await openWithHost(page, { settings: { dataDir: FOLDER }, files: {}, update: 'check fails' });
+    const rail = page.locator('.rail-update');
+    await expect(rail).toContainText('Could not check for updates.');
+    await expect(rail.getByRole('button', { name: 'Try again' })).toBeVisible();
+    await expect(page.locator('.update-banner')).toHaveCount(0);
+  });
+
+  test('the update banner can be closed', async ({ page }) => {
+    await openWithHost(page, {
+      settings: { dataDir: FOLDER },
+      files: {},
+      update: 'download fails',
+    });
+    const banner = page.locator('.update-banner');
+    await expect(banner).toContainText('Could not download the update.');
+    await banner.getByRole('button', { name: 'Close' }).click();
+    await expect(banner).toHaveCount(0);
+    // The rail keeps the failure and its retry.
+    await expect(page.locator('.rail-update')).toContainText('Could not download the update.');
   });
 });

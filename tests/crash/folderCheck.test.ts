@@ -7,7 +7,15 @@ import { SIDECAR_NAME, stateToFiles, type FolderFiles } from '../../store/folder
 import type { HostCommands } from '../../store/hostCommands';
 import { journalToMarkdown, markdownToState } from '../../store/markdown';
 import { createJournalStore } from '../../store/store';
-import { checkFolder, type FolderSnapshot, type ViolationKind } from './folderCheck';
+import { createFakeHost } from '../../store/testing/fakeHost';
+import {
+  checkFolder,
+  checkSharedFolder,
+  type FolderSnapshot,
+  type SharedFolderRecord,
+  type SharedViolationKind,
+  type ViolationKind,
+} from './folderCheck';
 import { importedJournal, planStorm } from './storm';
 
 // Three states of a small storm: a day and a keyword; the day grows and a clip is filed on a
@@ -214,4 +222,141 @@ describe('a storm through the store, cut off after any file operation', () => {
       { numRuns: 60 },
     );
   }, 60_000);
+});
+
+describe('checking a folder another program wrote into', () => {
+  const OUTSIDE_DAY = 'journals/2022-03-01.md';
+  const GONE_DAY = 'journals/2022-03-02.md';
+  const COPY = 'journals/2023-01-01.conflict-20261216-102205.md';
+  const sidecar = (keywords: string[], filed: string[] = []) =>
+    `${JSON.stringify({ version: 2, keywords, filed }, null, 2)}\n`;
+  const RECORD: SharedFolderRecord = {
+    outsideFiles: { [OUTSIDE_DAY]: 'written elsewhere [o1]\n', [GONE_DAY]: null },
+    outsideLines: { [DAY]: ['edited elsewhere [o2]'], [NOTEBOOK]: ['edited elsewhere [o3]'] },
+    savedLines: { [DAY]: ['lamp [p1]'] },
+    keywords: ['idea', 'synced'],
+    filed: ['k1', 'k1'],
+  };
+  // Every version in place: the outside day, the lines of both sides, both sides' keywords.
+  const WHOLE: FolderSnapshot = {
+    [OUTSIDE_DAY]: 'written elsewhere [o1]\n',
+    [DAY]: 'one\nlamp [p1]\nedited elsewhere [o2]\n',
+    [NOTEBOOK]: '2023-01-04 — buy a lamp\nedited elsewhere [o3]\n',
+    [SIDECAR_NAME]: sidecar(['idea', 'synced', 'gym'], ['k1', 'k1', 'k2']),
+  };
+
+  test.each<[string, FolderSnapshot]>([
+    ['every version in its file', WHOLE],
+    [
+      'both sides changed the day: the outside version kept as a conflict copy',
+      { ...WHOLE, [DAY]: 'one\nlamp [p1]\nmine\n', [COPY]: 'one\nedited elsewhere [o2]\n' },
+    ],
+    [
+      'a numbered conflict copy of the same second',
+      {
+        ...WHOLE,
+        [DAY]: 'one\nlamp [p1]\n',
+        [COPY.replace('.md', '-2.md')]: 'edited elsewhere [o2]\n',
+      },
+    ],
+  ])('%s: nothing lost', (_name, after) => {
+    expect(checkSharedFolder(after, RECORD)).toEqual([]);
+  });
+
+  test.each<[string, FolderSnapshot, SharedViolationKind, string]>([
+    [
+      'the outside line written over, no copy kept',
+      { ...WHOLE, [DAY]: 'one\nlamp [p1]\n' },
+      'lost-outside',
+      DAY,
+    ],
+    [
+      'the outside line only in a copy of another file',
+      {
+        ...WHOLE,
+        [DAY]: 'one\nlamp [p1]\n',
+        'journals/2023-01-04.conflict-20261216-102205.md': 'edited elsewhere [o2]\n',
+      },
+      'lost-outside',
+      DAY,
+    ],
+    [
+      'the outside line only in a file that is no conflict copy',
+      { ...WHOLE, [DAY]: 'one\nlamp [p1]\n', [`${DAY}.tmp`]: 'edited elsewhere [o2]\n' },
+      'lost-outside',
+      DAY,
+    ],
+    [
+      'a day written outside replaced by the program',
+      { ...WHOLE, [OUTSIDE_DAY]: 'an older text\n' },
+      'lost-outside',
+      OUTSIDE_DAY,
+    ],
+    ['a day written outside removed', without(WHOLE, OUTSIDE_DAY), 'lost-outside', OUTSIDE_DAY],
+    [
+      'a day removed outside written back',
+      { ...WHOLE, [GONE_DAY]: 'the old text\n' },
+      'lost-outside',
+      GONE_DAY,
+    ],
+    ['a saved line gone', { ...WHOLE, [DAY]: 'one\nedited elsewhere [o2]\n' }, 'lost-saved', DAY],
+    [
+      'a keyword of the outside dropped',
+      { ...WHOLE, [SIDECAR_NAME]: sidecar(['idea'], ['k1', 'k1']) },
+      'sidecar-dropped',
+      SIDECAR_NAME,
+    ],
+    [
+      'a filed key saved twice kept once',
+      { ...WHOLE, [SIDECAR_NAME]: sidecar(['idea', 'synced'], ['k1']) },
+      'sidecar-dropped',
+      SIDECAR_NAME,
+    ],
+  ])('%s', (_name, after, kind, path) => {
+    expect(checkSharedFolder(after, RECORD)).toContainEqual(
+      expect.objectContaining({ kind, path }),
+    );
+  });
+
+  // The store's write-behind against a folder changed outside while a day waits for its write.
+  async function typedOverOutside(blind: boolean) {
+    const host = createFakeHost();
+    host.addFolder('/journal', { [DAY]: 'one\n' });
+    if (blind) {
+      // A planted fault: a host that writes over whatever the folder holds.
+      const write = host.writeFiles.bind(host);
+      host.writeFiles = (root, files) => write(root, files);
+    }
+    const store = createJournalStore({ host, storage: null });
+    store.setDataDir('/journal');
+    store.hydrate(
+      { ...emptyState(), journals: { '2023-01-01': 'one\n' } },
+      {
+        versions: host.versionsOf('/journal'),
+      },
+    );
+    store.saveJournal('2023-01-01', 'one\nlamp [p1]\n');
+    host.folders.get('/journal')!.set(DAY, 'one\nedited elsewhere [o2]\n');
+    await vi.advanceTimersByTimeAsync(0);
+    expect(await store.flushPersist()).toBe(true);
+    return checkSharedFolder(host.filesOf('/journal')!, {
+      outsideFiles: {},
+      outsideLines: { [DAY]: ['edited elsewhere [o2]'] },
+      savedLines: { [DAY]: ['lamp [p1]'] },
+      keywords: [],
+      filed: [],
+    });
+  }
+
+  it('finds the outside version a blind write lost, and nothing where the store kept it', async () => {
+    vi.useFakeTimers();
+    try {
+      expect(await typedOverOutside(false)).toEqual([]);
+      expect(await typedOverOutside(true)).toEqual([
+        { kind: 'lost-outside', path: DAY, detail: 'edited elsewhere [o2]' },
+      ]);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
 });

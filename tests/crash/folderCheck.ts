@@ -244,3 +244,115 @@ function faultKind(found: Version, allowed: Set<Version>, ever?: Set<Version>): 
   if (found === '') return 'emptied';
   return 'mixed';
 }
+
+/**
+ * What a run with another program writing into the journal folder did, for `checkSharedFolder`.
+ * That writer changes some files whole and appends one line at a time to others (each line
+ * unique), as a sync tool bringing in edits made elsewhere on top of the synced file does; the
+ * page likewise only appends lines to the files both sides write.
+ */
+export interface SharedFolderRecord {
+  /** Files only the outside writer changes: the text it left last, or null where it removed it. */
+  readonly outsideFiles: Readonly<Record<string, string | null>>;
+  /** The lines the outside writer appended to files the page writes too, by path. */
+  readonly outsideLines: Readonly<Record<string, readonly string[]>>;
+  /** The lines the page appended and then saw saved (a flush reported the journal written). */
+  readonly savedLines: Readonly<Record<string, readonly string[]>>;
+  /** Keywords the outside writer added to the sidecar, and those the page had when it saw a save. */
+  readonly keywords: readonly string[];
+  /** Filed keys the page had when it saw a save, each as often as it had it. */
+  readonly filed: readonly string[];
+}
+
+/** The faults a run with an outside writer can leave. */
+export type SharedViolationKind =
+  | 'lost-outside' // an outside version is neither in its file nor in a conflict copy of it
+  | 'lost-saved' // text the page had saved is neither in its file nor in a conflict copy
+  | 'sidecar-dropped'; // a keyword or filed key of either side is missing from the sidecar
+
+export interface SharedViolation {
+  readonly kind: SharedViolationKind;
+  readonly path: string;
+  readonly detail: string;
+}
+
+/**
+ * Whether `copy` is a conflict copy of the journal file `path`: the same folder and name with
+ * ".conflict-" and a time stamp (and perhaps a number) before ".md".
+ */
+export function isConflictCopyOf(copy: string, path: string): boolean {
+  const stem = path.slice(0, -'.md'.length);
+  return (
+    copy.startsWith(`${stem}.conflict-`) && /^\.conflict-[0-9-]+\.md$/.test(copy.slice(stem.length))
+  );
+}
+
+/**
+ * Checks a folder after a run in which another program wrote into it. A version is lost when
+ * the folder holds it neither at its path nor in a conflict copy of that path:
+ * - a file only the outside writer changes must hold exactly what that writer left last (or be
+ *   absent where it removed the file): the page never saw a reason to write it;
+ * - a line the outside writer appended to a shared file must be in that file or in one of its
+ *   conflict copies. Both sides only append there, so every later version on either side keeps
+ *   the line, and its absence everywhere means the version it made, and all built on it, is gone;
+ * - a line the page appended and saw saved must likewise be in the file or a conflict copy;
+ * - the sidecar must list every keyword and filed key of both sides (the union, never a choice).
+ */
+export function checkSharedFolder(
+  after: FolderSnapshot,
+  record: SharedFolderRecord,
+): SharedViolation[] {
+  const violations: SharedViolation[] = [];
+  for (const [path, text] of Object.entries(record.outsideFiles)) {
+    const found = Object.hasOwn(after, path) ? after[path] : null;
+    if (found !== text) {
+      violations.push({
+        kind: 'lost-outside',
+        path,
+        detail: text === null ? 'removed outside, but there' : 'not the outside text',
+      });
+    }
+  }
+  const survives = (path: string, line: string) =>
+    Object.entries(after).some(
+      ([name, text]) =>
+        (name === path || isConflictCopyOf(name, path)) && text.split('\n').includes(line),
+    );
+  for (const [kind, lines] of [
+    ['lost-outside', record.outsideLines],
+    ['lost-saved', record.savedLines],
+  ] as const) {
+    for (const [path, list] of Object.entries(lines)) {
+      for (const line of list) {
+        if (!survives(path, line)) violations.push({ kind, path, detail: line });
+      }
+    }
+  }
+  let lists: { keywords?: unknown; filed?: unknown } = {};
+  try {
+    lists = JSON.parse(after[SIDECAR_NAME] ?? '{}') as typeof lists;
+  } catch {
+    // Unparsable: every keyword and key below is reported missing.
+  }
+  const keywords = Array.isArray(lists.keywords) ? (lists.keywords as unknown[]) : [];
+  for (const keyword of new Set(record.keywords)) {
+    if (!keywords.includes(keyword)) {
+      violations.push({
+        kind: 'sidecar-dropped',
+        path: SIDECAR_NAME,
+        detail: `keyword ${keyword}`,
+      });
+    }
+  }
+  const filed = Array.isArray(lists.filed) ? (lists.filed as unknown[]) : [];
+  const have = new Map<unknown, number>();
+  for (const key of filed) have.set(key, (have.get(key) ?? 0) + 1);
+  const need = new Map<string, number>();
+  for (const key of record.filed) need.set(key, (need.get(key) ?? 0) + 1);
+  for (const [key, count] of need) {
+    if ((have.get(key) ?? 0) < count) {
+      violations.push({ kind: 'sidecar-dropped', path: SIDECAR_NAME, detail: `filed ${key}` });
+    }
+  }
+  return violations;
+}

@@ -4,8 +4,12 @@
  * processes and the driver with it), check every file of the folder, then start again on the same
  * folder and check what the start-up load makes of it. Every tenth round is let finish instead
  * and then killed at rest, which shows that the page's store and the checker's replay agree.
+ * Among the storms come rounds with another program writing into the folder meanwhile (a sync
+ * tool's way), after which no version of either side may be lost.
  *
- *   xvfb-run -a npx tsx tests/crash/hostStorm.ts [--kills N] [--seed S]
+ *   xvfb-run -a npx tsx tests/crash/hostStorm.ts [--kills N] [--outside M] [--seed S]
+ *
+ * N storms and M rounds with an outside writer (by default a third of N, rounded up).
  *
  * Prints one line per round and a summary; exits with status 1 when any check failed.
  */
@@ -20,12 +24,22 @@ import { journalToMarkdown } from '../../store/markdown';
 import { startDesktop, withTimeout, type Desktop } from '../desktop/harness';
 import {
   checkFolder,
+  checkSharedFolder,
   expectedLoadMessage,
   isCompanionPath,
   isJournalDataPath,
   journalData,
   readFolder,
+  type FolderSnapshot,
 } from './folderCheck';
+import {
+  HOLD_PAGE_WRITES,
+  planSharedSteps,
+  RELEASE_PAGE_WRITES,
+  RUN_SHARED_STORM_IN_PAGE,
+  sharedRecord,
+  startOutsideWriter,
+} from './outsideWriter';
 import { importedJournal, planStorm, seededRandom, type StormStep } from './storm';
 
 /** Steps per round: more than a round lasts before its kill. */
@@ -34,6 +48,8 @@ const STEPS = 60;
 const KILL_AFTER = { min: 100, max: 2500 };
 /** How often the page's progress is read while the storm runs. */
 const POLL_MS = 40;
+/** Steps of the page's part in a round with an outside writer. */
+const SHARED_STEPS = 50;
 
 const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -77,6 +93,16 @@ const RUN_STORM_IN_PAGE = `
     progress.finished = true;
   })().catch((error) => { progress.error = String(error); });
   return true;`;
+
+/** What the page reports of its part in a round with an outside writer. */
+interface SharedProgress extends PageProgress {
+  /** The keywords and filed keys the page had at its last save. */
+  keywords: string[];
+  filed: string[];
+}
+
+/** Whether a path is a conflict copy the program made beside a journal file. */
+const isConflictCopy = (name: string) => /\.conflict-[0-9-]+\.md$/.test(name);
 
 /** Every process below `pid`, read from /proc: the host's web and network processes. */
 function descendants(pid: number): number[] {
@@ -174,16 +200,23 @@ interface Totals {
   loadsChecked: number;
   loadMessages: number;
   stepsApplied: number;
+  sharedRounds: number;
+  outsideWrites: number;
+  conflictCopies: number;
   failures: string[];
 }
 
-/** One round: start on the folder, check the load, storm, kill, check the folder. */
+/**
+ * One round: start on the folder, check the load, storm (with `shared`, the page's part of a run
+ * with an outside writer, the writer beside it), kill, check the folder.
+ */
 async function round(
   index: number,
   seed: number,
   journal: string,
   importPath: string,
   importState: JournalState,
+  shared: boolean,
   totals: Totals,
 ): Promise<void> {
   const fail = (what: string) => totals.failures.push(`round ${index} (seed ${seed}): ${what}`);
@@ -191,7 +224,7 @@ async function round(
   const before = journalData(beforeAll);
   const desktop = await startDesktop({
     dataDir: journal,
-    dialogs: { pick_open_file: importPath },
+    dialogs: { pick_open_file: importPath, confirm: true },
   });
   try {
     // The load: the start-up draws the shell only after the folder was read and handed over.
@@ -229,98 +262,231 @@ async function round(
       }
     }
 
-    // The storm.
-    const plan = planStorm(seed, loaded, STEPS, journalToMarkdown(importState));
-    const random = seededRandom(seed ^ 0x6b111);
-    const control = index % 10 === 9;
-    const killAt = KILL_AFTER.min + Math.floor(random() * (KILL_AFTER.max - KILL_AFTER.min));
-    await page(desktop, RUN_STORM_IN_PAGE, plan.steps satisfies readonly StormStep[]);
-    const started = Date.now();
-    let progress: PageProgress = { applied: 0, flushed: 0, finished: false, error: null };
-    const readProgress = async () => {
-      progress = await page<PageProgress>(desktop, 'return window.__crashStorm');
-      if (progress.error !== null)
-        throw new Error(`the storm failed in the page: ${progress.error}`);
-    };
-    let aimed = false;
-    if (control) {
-      while (!progress.finished) {
-        await sleep(100);
-        await readProgress();
-      }
-      await killHost(desktop.hostPid);
-    } else {
-      // Half the kills are aimed at a write: the first companion file created after the
-      // chosen moment shows that a write has begun, and the kill follows within 25 ms.
-      aimed = random() < 0.5;
-      const lag = Math.floor(random() * 25);
-      let killing: Promise<void> | null = null;
-      const kill = () => (killing ??= killHost(desktop.hostPid));
-      const watcher = aimed ? watchWrites(journal, () => setTimeout(() => void kill(), lag)) : null;
-      try {
-        while (killing === null) {
-          await sleep(POLL_MS);
-          const elapsed = Date.now() - started;
-          if (!aimed && elapsed >= killAt) void kill();
-          if (aimed && elapsed >= killAt) watcher?.arm();
-          if (aimed && elapsed >= killAt + 3_000) void kill();
-          try {
-            if (killing === null) await readProgress();
-          } catch (error) {
-            // A read cut short by the kill: the last complete one stands.
-            if (killing === null) throw error;
-          }
-        }
-        await kill();
-      } finally {
-        watcher?.close();
-      }
+    if (shared) {
+      await sharedStorm(index, seed, journal, desktop, fail, totals);
+      return;
     }
-    totals.kills += 1;
-    if (aimed) totals.aimedKills += 1;
-    totals.stepsApplied += progress.applied;
-
-    const after = await readFolder(journal);
-    const verdict = checkFolder(after, {
+    await storm(
+      index,
+      seed,
+      journal,
+      importState,
+      desktop,
+      loaded,
       before,
-      states: plan.states,
-      flushedThrough: progress.flushed,
-    });
-    totals.filesChecked += verdict.filesChecked;
-    if (verdict.midWrite) totals.killsMidWrite += 1;
-    if (verdict.companions > 0) totals.killsWithCompanions += 1;
-    // New or changed companions: the kill came while a file was being put in place.
-    const companionsChanged = Object.entries(after).some(
-      ([name, text]) => isCompanionPath(name) && beforeAll[name] !== text,
-    );
-    const duringWrite = verdict.midWrite || companionsChanged;
-    if (duringWrite) totals.killsDuringWrite += 1;
-    for (const violation of verdict.violations) fail(`${violation.kind}: ${violation.path}`);
-    if (control) {
-      totals.controlRounds += 1;
-      const final = plan.states[plan.states.length - 1]!;
-      if (!isDeepStrictEqual(journalData(after), stateToFiles(final))) {
-        fail('after the whole storm and a flush the folder does not hold the replayed journal');
-      }
-    }
-    console.log(
-      `round ${index}: ${control ? 'control, killed at rest' : `killed ${aimed ? 'at a write after' : 'after'} ${killAt} ms`}, ` +
-        `${progress.applied} steps, saved through ${progress.flushed}, ` +
-        `${verdict.filesChecked} paths, ` +
-        `${verdict.midWrite ? 'files of two states' : duringWrite ? 'during a write' : 'between writes'}` +
-        `${verdict.companions > 0 ? `, ${verdict.companions} companions` : ''}` +
-        `${verdict.violations.length > 0 ? `, ${verdict.violations.length} VIOLATIONS` : ''}`,
+      beforeAll,
+      fail,
+      totals,
     );
   } finally {
     await desktop.stop();
   }
 }
 
+/** The write storm of one round, the kill, and the check of the folder after it. */
+async function storm(
+  index: number,
+  seed: number,
+  journal: string,
+  importState: JournalState,
+  desktop: Desktop,
+  loaded: JournalState,
+  before: FolderFiles,
+  beforeAll: FolderSnapshot,
+  fail: (what: string) => void,
+  totals: Totals,
+): Promise<void> {
+  // The storm.
+  const plan = planStorm(seed, loaded, STEPS, journalToMarkdown(importState));
+  const random = seededRandom(seed ^ 0x6b111);
+  const control = index % 10 === 9;
+  const killAt = KILL_AFTER.min + Math.floor(random() * (KILL_AFTER.max - KILL_AFTER.min));
+  await page(desktop, RUN_STORM_IN_PAGE, plan.steps satisfies readonly StormStep[]);
+  const started = Date.now();
+  let progress: PageProgress = { applied: 0, flushed: 0, finished: false, error: null };
+  const readProgress = async () => {
+    progress = await page<PageProgress>(desktop, 'return window.__crashStorm');
+    if (progress.error !== null) throw new Error(`the storm failed in the page: ${progress.error}`);
+  };
+  let aimed = false;
+  if (control) {
+    while (!progress.finished) {
+      await sleep(100);
+      await readProgress();
+    }
+    await killHost(desktop.hostPid);
+  } else {
+    // Half the kills are aimed at a write: the first companion file created after the
+    // chosen moment shows that a write has begun, and the kill follows within 25 ms.
+    aimed = random() < 0.5;
+    const lag = Math.floor(random() * 25);
+    let killing: Promise<void> | null = null;
+    const kill = () => (killing ??= killHost(desktop.hostPid));
+    const watcher = aimed ? watchWrites(journal, () => setTimeout(() => void kill(), lag)) : null;
+    try {
+      while (killing === null) {
+        await sleep(POLL_MS);
+        const elapsed = Date.now() - started;
+        if (!aimed && elapsed >= killAt) void kill();
+        if (aimed && elapsed >= killAt) watcher?.arm();
+        if (aimed && elapsed >= killAt + 3_000) void kill();
+        try {
+          if (killing === null) await readProgress();
+        } catch (error) {
+          // A read cut short by the kill: the last complete one stands.
+          if (killing === null) throw error;
+        }
+      }
+      await kill();
+    } finally {
+      watcher?.close();
+    }
+  }
+  totals.kills += 1;
+  if (aimed) totals.aimedKills += 1;
+  totals.stepsApplied += progress.applied;
+
+  const after = await readFolder(journal);
+  const verdict = checkFolder(after, {
+    before,
+    states: plan.states,
+    flushedThrough: progress.flushed,
+  });
+  totals.filesChecked += verdict.filesChecked;
+  if (verdict.midWrite) totals.killsMidWrite += 1;
+  if (verdict.companions > 0) totals.killsWithCompanions += 1;
+  // New or changed companions: the kill came while a file was being put in place.
+  const companionsChanged = Object.entries(after).some(
+    ([name, text]) => isCompanionPath(name) && beforeAll[name] !== text,
+  );
+  const duringWrite = verdict.midWrite || companionsChanged;
+  if (duringWrite) totals.killsDuringWrite += 1;
+  for (const violation of verdict.violations) fail(`${violation.kind}: ${violation.path}`);
+  if (control) {
+    totals.controlRounds += 1;
+    const final = plan.states[plan.states.length - 1]!;
+    // Conflict copies kept in earlier rounds are the user's files, which no journal names.
+    const journalFiles = Object.fromEntries(
+      Object.entries(journalData(after)).filter(([name]) => !isConflictCopy(name)),
+    );
+    if (!isDeepStrictEqual(journalFiles, stateToFiles(final))) {
+      fail('after the whole storm and a flush the folder does not hold the replayed journal');
+    }
+  }
+  console.log(
+    `round ${index}: ${control ? 'control, killed at rest' : `killed ${aimed ? 'at a write after' : 'after'} ${killAt} ms`}, ` +
+      `${progress.applied} steps, saved through ${progress.flushed}, ` +
+      `${verdict.filesChecked} paths, ` +
+      `${verdict.midWrite ? 'files of two states' : duringWrite ? 'during a write' : 'between writes'}` +
+      `${verdict.companions > 0 ? `, ${verdict.companions} companions` : ''}` +
+      `${verdict.violations.length > 0 ? `, ${verdict.violations.length} VIOLATIONS` : ''}`,
+  );
+}
+
+/**
+ * The page's part of a run with an outside writer, the writer beside it, the kill, and the check
+ * that no version of either side was lost (see `checkSharedFolder`).
+ */
+async function sharedStorm(
+  index: number,
+  seed: number,
+  journal: string,
+  desktop: Desktop,
+  fail: (what: string) => void,
+  totals: Totals,
+): Promise<void> {
+  const tag = String(index);
+  const { steps, linePaths } = planSharedSteps(seed, tag, SHARED_STEPS);
+  const random = seededRandom(seed ^ 0x0751de);
+  const killAt = KILL_AFTER.min + Math.floor(random() * (KILL_AFTER.max - KILL_AFTER.min));
+  const copiesBefore = Object.keys(await readFolder(journal)).filter(isConflictCopy).length;
+  await page(desktop, RUN_SHARED_STORM_IN_PAGE, steps);
+  const writer = startOutsideWriter(
+    journal,
+    seed ^ 0x5a1c,
+    tag,
+    () =>
+      withTimeout(desktop.driver.executeAsyncScript(HOLD_PAGE_WRITES), 10_000, 'holding writes'),
+    () => page(desktop, RELEASE_PAGE_WRITES),
+  );
+  const started = Date.now();
+  let progress: SharedProgress = {
+    applied: 0,
+    flushed: 0,
+    finished: false,
+    error: null,
+    keywords: [],
+    filed: [],
+  };
+  // Half the rounds settle before the kill: the writer stops, the page saves, and so must have
+  // written its own text wherever it kept both versions.
+  const settle = random() < 0.5;
+  const readProgress = async () => {
+    progress = await page<SharedProgress>(desktop, 'return window.__crashStorm');
+    if (progress.error !== null) throw new Error(`the storm failed in the page: ${progress.error}`);
+  };
+  try {
+    while (Date.now() - started < killAt && !progress.finished) {
+      await sleep(POLL_MS);
+      await readProgress();
+    }
+    if (settle) {
+      await writer.stop();
+      await page(desktop, 'window.__crashStormStop = true; return true;');
+      const deadline = Date.now() + 20_000;
+      while (!progress.finished && Date.now() < deadline) {
+        await sleep(POLL_MS);
+        await readProgress();
+      }
+      if (progress.flushed !== progress.applied) {
+        fail(
+          `after the outside writer stopped the page saved through step ${progress.flushed} of ${progress.applied}`,
+        );
+      }
+    }
+  } finally {
+    // A writer that stopped before the kill did not do its part.
+    const early = writer.failure();
+    await killHost(desktop.hostPid);
+    await writer.stop();
+    if (early !== null) fail(`the outside writer stopped before the kill: ${early}`);
+  }
+  totals.kills += 1;
+  totals.sharedRounds += 1;
+  totals.stepsApplied += progress.applied;
+  const { whole, appended, removed, sidecar } = writer.counts;
+  totals.outsideWrites += whole + appended + removed + sidecar;
+
+  const after = await readFolder(journal);
+  const copies = Object.keys(after).filter(isConflictCopy).length - copiesBefore;
+  totals.conflictCopies += copies;
+  const violations = checkSharedFolder(
+    after,
+    sharedRecord(writer.record, steps, linePaths, progress),
+  );
+  for (const violation of violations) {
+    fail(`${violation.kind}: ${violation.path}: ${violation.detail}`);
+  }
+  console.log(
+    `round ${index}: outside writer, ${settle ? 'stopped and saved' : 'killed'} after ${killAt} ms, ` +
+      `${progress.applied} steps, ` +
+      `saved through ${progress.flushed}; outside: ${whole} whole files, ${appended} lines, ` +
+      `${removed} removals, ${sidecar} sidecar edits; ${copies} conflict copies` +
+      `${violations.length > 0 ? `, ${violations.length} LOST` : ''}`,
+  );
+}
+
 async function main(): Promise<void> {
   const { values } = parseArgs({
-    options: { kills: { type: 'string', default: '1000' }, seed: { type: 'string', default: '1' } },
+    options: {
+      kills: { type: 'string', default: '1000' },
+      outside: { type: 'string' },
+      seed: { type: 'string', default: '1' },
+    },
   });
   const kills = Number(values.kills);
+  // Rounds with an outside writer come on top, one after every few storms.
+  const outside = values.outside === undefined ? Math.ceil(kills / 3) : Number(values.outside);
   const seed = Number(values.seed);
   const root = await mkdtemp(path.join(tmpdir(), 'dovrel-crash-'));
   const journal = path.join(root, 'journal');
@@ -341,13 +507,23 @@ async function main(): Promise<void> {
     loadsChecked: 0,
     loadMessages: 0,
     stepsApplied: 0,
+    sharedRounds: 0,
+    outsideWrites: 0,
+    conflictCopies: 0,
     failures: [],
   };
   const began = Date.now();
-  for (let index = 0; index < kills; index += 1) {
+  console.log(
+    `host crash storm, seed ${seed}: ${kills} storms and ${outside} with an outside writer`,
+  );
+  const rounds = kills + outside;
+  for (let index = 0; index < rounds; index += 1) {
     const failed = totals.failures.length;
+    // The outside writer's rounds spread evenly among the storms.
+    const shared =
+      Math.floor(((index + 1) * outside) / rounds) > Math.floor((index * outside) / rounds);
     try {
-      await round(index, seed * 100_003 + index, journal, importPath, importState, totals);
+      await round(index, seed * 100_003 + index, journal, importPath, importState, shared, totals);
     } catch (error) {
       const text = error instanceof Error ? error.message || String(error.stack) : String(error);
       totals.failures.push(`round ${index}: ${text}`);
@@ -362,8 +538,11 @@ async function main(): Promise<void> {
       `${totals.killsWithCompanions} with companion files left, ${totals.controlRounds} at rest ` +
       `after a whole storm), ${totals.stepsApplied} steps applied, ${totals.filesChecked} journal ` +
       `paths checked, ${totals.loadsChecked} restarts checked (${totals.loadMessages} with a sidecar ` +
-      `message), ${totals.failures.length} failures, ${seconds} s`,
+      `message), ${totals.sharedRounds} rounds with an outside writer (${totals.outsideWrites} ` +
+      `outside writes, ${totals.conflictCopies} conflict copies kept), ` +
+      `${totals.failures.length} failures, ${seconds} s`,
   );
+  if (totals.failures.length > 0) console.log(`replay with --seed ${seed} (CRASH_SEED=${seed})`);
   await rm(root, { recursive: true, force: true });
   process.exitCode = totals.failures.length > 0 ? 1 : 0;
 }

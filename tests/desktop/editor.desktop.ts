@@ -3,15 +3,15 @@
  * with Shift+Enter reaches the notebook and the sidecar on disk, a filed clip refuses typing, and
  * the keyword menu picks with Enter.
  */
-import { readFile, rm } from 'node:fs/promises';
+import { readFile } from 'node:fs/promises';
 import path from 'node:path';
 import { Key, type WebDriver } from 'selenium-webdriver';
 import { afterEach, describe, expect, it } from 'vitest';
 import { todayKey } from '../../model/calendar';
-import { makeFiledKey } from '../../model/clips';
+import { makeFiledKey, type FiledKey } from '../../model/clips';
 import { emptyState, type JournalState } from '../../model/state';
 import { stateToFiles } from '../../store/folder';
-import { makeRememberedJournal, startDesktop, withTimeout, type Desktop } from './harness';
+import { startOnRememberedJournal, type Desktop } from './harness';
 
 const cleanups: (() => Promise<void>)[] = [];
 
@@ -20,29 +20,17 @@ afterEach(async () => {
 });
 
 /** Starts the program on a journal folder holding the state, with today's page shown. */
-async function startWithJournal(
-  state: JournalState,
-): Promise<{ desktop: Desktop; journal: string }> {
-  const { root, journal, config } = await makeRememberedJournal(
-    { ...stateToFiles(state) },
+function startWithJournal(state: JournalState): Promise<{ desktop: Desktop; journal: string }> {
+  return startOnRememberedJournal(
+    stateToFiles(state),
     'dovrel-editor-',
-  );
-  cleanups.push(() => rm(root, { recursive: true, force: true }));
-  const desktop = await startDesktop({ env: { XDG_CONFIG_HOME: config } });
-  cleanups.push(() => desktop.stop());
-  await withTimeout(
-    desktop.driver.wait(
-      () =>
-        desktop.driver.executeScript<boolean>("return !!document.querySelector('.editor-face')"),
-      20_000,
-    ),
-    21_000,
+    cleanups,
+    "return !!document.querySelector('.editor-face')",
     'the journal editor',
   );
-  return { desktop, journal };
 }
 
-function journalWith(text: string, filed: string[] = []): JournalState {
+function journalWith(text: string, filed: FiledKey[] = []): JournalState {
   const today = todayKey();
   return {
     ...emptyState(),

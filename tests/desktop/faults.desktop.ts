@@ -14,7 +14,8 @@ import { spawnSync } from 'node:child_process';
 import { mkdir, mkdtemp, readFile, readdir, rename, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { By } from 'selenium-webdriver';
+import { isDeepStrictEqual } from 'node:util';
+import { By, until } from 'selenium-webdriver';
 import { afterAll, afterEach, describe, expect, it } from 'vitest';
 import { todayKey } from '../../model/calendar';
 import { applyJournalWithFiling } from '../../model/filing';
@@ -24,8 +25,15 @@ import { stateToFiles } from '../../store/folder';
 import { FOLDER_UNREADABLE_MESSAGE, REMEMBER_FOLDER_FAILED_MESSAGE } from '../../store/lifecycle';
 import { markdownToState } from '../../store/markdown';
 import { recoveredCopiesMessage } from '../../store/recovery';
-import { WRITE_FAILED_MESSAGE, type JournalUi } from '../../store/store';
-import { startDesktop, withTimeout, type Desktop, type DesktopOptions } from './harness';
+import { WRITE_FAILED_MESSAGE } from '../../store/store';
+import {
+  startDesktop,
+  storeUi,
+  waitForStoreUi,
+  withTimeout,
+  type Desktop,
+  type DesktopOptions,
+} from './harness';
 
 const TODAY = todayKey();
 
@@ -151,7 +159,7 @@ async function start(
 ): Promise<{ desktop: Desktop; config: string }> {
   const desktop = await startDesktop({ ...options, env: { XDG_CONFIG_HOME: config } });
   cleanups.push(() => desktop.stop());
-  await waitForUi(desktop, (snapshot) => snapshot.dataDir !== null, 'the start-up load');
+  await waitForStoreUi(desktop, (snapshot) => snapshot.dataDir !== null, 'the start-up load');
   await withTimeout(
     desktop.driver.wait(
       () => desktop.driver.executeScript<boolean>("return !!document.querySelector('.app')"),
@@ -183,33 +191,6 @@ async function testRoot(): Promise<string> {
   const root = await mkdtemp(path.join(tmpdir(), 'dovrel-faults-'));
   cleanups.unshift(() => rm(root, { recursive: true, force: true }));
   return root;
-}
-
-function ui(desktop: Desktop): Promise<JournalUi | null> {
-  return desktop.driver.executeScript<JournalUi | null>(
-    'return window.__dovrelStore ? window.__dovrelStore.store.getUi() : null',
-  );
-}
-
-async function waitForUi(
-  desktop: Desktop,
-  test: (snapshot: JournalUi) => boolean,
-  what: string,
-): Promise<JournalUi> {
-  let last: JournalUi | null = null;
-  try {
-    await withTimeout(
-      desktop.driver.wait(async () => {
-        last = await ui(desktop);
-        return last !== null && test(last);
-      }, 15_000),
-      16_000,
-      what,
-    );
-  } catch (error) {
-    throw new Error(`${what}; the store last showed ${JSON.stringify(last)}`, { cause: error });
-  }
-  return last!;
 }
 
 function setBody(desktop: Desktop, date: string, text: string): Promise<void> {
@@ -278,7 +259,7 @@ describe(`a failing journal folder (${MODE})`, () => {
 
       await fault.inject(journal);
       await setBody(desktop, TODAY, WORDS);
-      const failed = await waitForUi(
+      const failed = await waitForStoreUi(
         desktop,
         (snapshot) => snapshot.persistError !== null,
         'the write failing',
@@ -290,7 +271,7 @@ describe(`a failing journal folder (${MODE})`, () => {
 
       await fault.heal(journal);
       await clickButton(desktop, 'aside.rail .rail-error button', 'Retry save');
-      const saved = await waitForUi(
+      const saved = await waitForStoreUi(
         desktop,
         (snapshot) => snapshot.persistError === null,
         'Retry save succeeding',
@@ -299,6 +280,52 @@ describe(`a failing journal folder (${MODE})`, () => {
       expect(saved.state.journals[TODAY]).toBe(WORDS);
     },
   );
+
+  it('when it is read-only while the sidebar is closed: the page column and the toggle say so', async () => {
+    const root = await testRoot();
+    const journal = path.join(root, 'Journal');
+    await READ_ONLY.prepare(journal);
+    await putFiles(journal, stateToFiles(SAMPLE));
+    const config = path.join(root, 'config');
+    await remember(config, journal);
+    const { desktop } = await start(config);
+    await READ_ONLY.inject(journal);
+
+    // A click in the text closes the sidebar; then the words are typed.
+    const face = await desktop.driver.findElement(By.css('.editor textarea'));
+    await face.click();
+    await face.sendKeys('typed into a read-only folder');
+    await waitForStoreUi(
+      desktop,
+      (snapshot) => snapshot.persistError !== null,
+      'the write failing',
+    );
+    const alert = await withTimeout(
+      desktop.driver.wait(until.elementLocated(By.css('main .save-alert[role="alert"]')), 10_000),
+      11_000,
+      'the message in the page column',
+    );
+    expect(await alert.findElement(By.css('p')).getText()).toBe(WRITE_FAILED_MESSAGE);
+    const toggle = await desktop.driver.findElement(By.css('.mast [aria-controls="sidebar"]'));
+    expect(await toggle.getAttribute('aria-label')).toBe('Show sidebar (saving failed)');
+    expect(await toggle.findElements(By.css('.toggle-mark'))).toHaveLength(1);
+    // Below the text, not over it.
+    const line = await alert.getRect();
+    const text = await face.getRect();
+    expect(line.y).toBeGreaterThanOrEqual(text.y + text.height);
+
+    await READ_ONLY.heal(journal);
+    await alert.findElement(By.css('button')).click();
+    const saved = await waitForStoreUi(
+      desktop,
+      (snapshot) => snapshot.persistError === null,
+      'Retry save succeeding',
+    );
+    expect(saved.state.journals[TODAY]).toBe('typed into a read-only folder');
+    expect(await journalOnDisk(journal)).toEqual(stateToFiles(saved.state));
+    expect(await desktop.driver.findElements(By.css('main .save-alert'))).toHaveLength(0);
+    expect(await toggle.getAttribute('aria-label')).toBe('Show sidebar');
+  });
 
   it.each([
     ['removed', (journal: string) => rm(journal, { recursive: true })],
@@ -316,17 +343,17 @@ describe(`a failing journal folder (${MODE})`, () => {
       await fault(journal);
       await setBody(desktop, TODAY, WORDS);
       const expected = { ...stateToFiles(SAMPLE), [`journals/${TODAY}.md`]: WORDS };
+      // The files go in one after another: wait for the last, then say what differs, if any.
       await withTimeout(
         desktop.driver.wait(async () => {
           const files: Record<string, string> = await journalOnDisk(journal).catch(() => ({}));
-          return files[`journals/${TODAY}.md`] === WORDS && Object.keys(files).length > 1;
+          return isDeepStrictEqual(files, expected);
         }, 15_000),
         16_000,
         'the journal written again',
-      );
-      await desktop.driver.sleep(500);
+      ).catch(() => undefined);
       expect(await journalOnDisk(journal)).toEqual(expected);
-      expect((await ui(desktop))?.persistError).toBeNull();
+      expect((await storeUi(desktop))?.persistError).toBeNull();
       if (name === 'renamed') {
         expect(await journalOnDisk(`${journal} moved`)).toEqual(stateToFiles(SAMPLE));
       }
@@ -358,7 +385,7 @@ describe(`a settings folder that cannot be written (${MODE})`, () => {
     await mkdir(picked);
     const { desktop } = await start(config, { dialogs: { pick_folder: picked } });
 
-    const first = await waitForUi(
+    const first = await waitForStoreUi(
       desktop,
       (snapshot) => snapshot.persistError !== null,
       'the settings failing',
@@ -367,7 +394,11 @@ describe(`a settings folder that cannot be written (${MODE})`, () => {
     const defaultFolder = first.dataDir!;
     // The journal itself still reaches its folder, which clears the message.
     await setBody(desktop, TODAY, WORDS);
-    await waitForUi(desktop, (snapshot) => snapshot.persistError === null, 'the journal written');
+    await waitForStoreUi(
+      desktop,
+      (snapshot) => snapshot.persistError === null,
+      'the journal written',
+    );
     expect((await journalOnDisk(defaultFolder))[`journals/${TODAY}.md`]).toBe(WORDS);
 
     await fault.heal(config);
@@ -385,8 +416,10 @@ describe(`a settings folder that cannot be written (${MODE})`, () => {
       16_000,
       'the picked folder remembered',
     );
-    expect((await ui(desktop))?.dataDir).toBe(picked);
-    expect(await journalOnDisk(picked)).toEqual(stateToFiles({ ...(await ui(desktop))!.state }));
+    expect((await storeUi(desktop))?.dataDir).toBe(picked);
+    expect(await journalOnDisk(picked)).toEqual(
+      stateToFiles({ ...(await storeUi(desktop))!.state }),
+    );
     expect(JSON.parse(await readFile(path.join(settingsFolder, 'settings.json'), 'utf8'))).toEqual({
       dataDir: picked,
     });
@@ -406,7 +439,11 @@ describe(`a close while the journal cannot be written (${MODE})`, () => {
     await READ_ONLY.inject(journal);
     await desktop.driver.executeScript("document.querySelector('.editor-face').focus()");
     await desktop.driver.actions().sendKeys('typed before closing').perform();
-    await waitForUi(desktop, (snapshot) => snapshot.persistError !== null, 'the write failing');
+    await waitForStoreUi(
+      desktop,
+      (snapshot) => snapshot.persistError !== null,
+      'the write failing',
+    );
     desktop.requestClose();
     expect(await desktop.waitForExit(10_000)).toBe(0);
 
@@ -423,7 +460,7 @@ describe(`a close while the journal cannot be written (${MODE})`, () => {
     const notice = recoveredCopiesMessage([
       path.join(config, 'app.dovrel.journal/recovered', names[0]!),
     ]);
-    expect((await ui(again.desktop))?.persistError).toBe(notice);
+    expect((await storeUi(again.desktop))?.persistError).toBe(notice);
     expect(await shownMessage(again.desktop)).toBe(notice);
   });
 
@@ -433,7 +470,7 @@ describe(`a close while the journal cannot be written (${MODE})`, () => {
     const config = path.join(root, 'config');
     await remember(config, journal);
     const { desktop } = await start(config);
-    await waitForUi(
+    await waitForStoreUi(
       desktop,
       (snapshot) => snapshot.persistError === FOLDER_UNREADABLE_MESSAGE,
       'the missing folder reported',

@@ -26,6 +26,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { Capabilities, WebDriver } from 'selenium-webdriver';
 import { Executor, HttpClient } from 'selenium-webdriver/http';
+import type { JournalUi } from '../../store/store';
 
 const repository = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 
@@ -42,11 +43,15 @@ export type Outcome =
   | { ok: true; value: unknown }
   | { ok: false; error: unknown; errorType: string; isErrorObject: boolean };
 
-/** Answers for the scripted file dialogs: a path, or null for a cancelled dialog. */
+/**
+ * Answers for the scripted dialogs: for the file dialogs a path, or null for a cancelled dialog;
+ * for the question, true for its accept button and false for Cancel.
+ */
 export interface DialogAnswers {
   pick_folder?: string | null;
   pick_save_file?: string | null;
   pick_open_file?: string | null;
+  confirm?: boolean;
 }
 
 export interface DesktopOptions {
@@ -117,16 +122,30 @@ export async function withTimeout<T>(promise: Promise<T>, ms: number, what: stri
 
 const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 
-async function freePort(): Promise<number> {
-  return new Promise((resolve, reject) => {
+/** Whether a server can listen on the loopback port right now. */
+function canListen(port: number): Promise<boolean> {
+  return new Promise((resolve) => {
     const server = createServer();
-    server.once('error', reject);
-    server.listen(0, '127.0.0.1', () => {
-      const address = server.address();
-      const port = typeof address === 'object' && address ? address.port : 0;
-      server.close(() => resolve(port));
-    });
+    server.once('error', () => resolve(false));
+    server.listen(port, '127.0.0.1', () => server.close(() => resolve(true)));
   });
+}
+
+// Test workers running side by side (see display.ts) each choose from a share of their own
+// among these ports, so two of them never pick the same one between the check and the driver
+// listening on it. Below the range the system hands out for outgoing connections.
+const PORT_SHARES = 8;
+const FIRST_PORT = 12_000;
+const PORTS_PER_SHARE = 2_500;
+
+/** A loopback port free at the moment, from this worker's share. */
+async function freePort(): Promise<number> {
+  const share = (Number(process.env.VITEST_POOL_ID ?? '1') - 1) % PORT_SHARES;
+  for (let attempt = 0; attempt < 100; attempt++) {
+    const port = FIRST_PORT + share + PORT_SHARES * Math.floor(Math.random() * PORTS_PER_SHARE);
+    if (await canListen(port)) return port;
+  }
+  throw new Error('no free loopback port for WebKitWebDriver');
 }
 
 async function waitForDriver(port: number, driver: ChildProcess, timeout: number): Promise<void> {
@@ -251,6 +270,23 @@ function parseOpened(log: string): string[][] {
     at += 1 + count;
   }
   return launches;
+}
+
+/**
+ * The visible windows of the process `pid` on the display, as xdotool finds them (the newest
+ * last), once there is one (at most 30 s). The toolkit makes and drops short-lived windows while
+ * a program starts, and one may vanish while xdotool walks the window tree: xdotool then ends
+ * with an X error, and the search is made again.
+ */
+export function visibleWindows(pid: number): string[] {
+  const args = ['search', '--sync', '--onlyvisible', '--pid', String(pid)];
+  for (let attempt = 1; ; attempt++) {
+    const result = spawnSync('xdotool', args, { encoding: 'utf8', timeout: 30_000 });
+    if (result.status === 0) return result.stdout.trim().split('\n');
+    if (!result.stderr.includes('X Error') || attempt === 10) {
+      throw new Error(`xdotool ${args.join(' ')} failed: ${result.stderr || String(result.error)}`);
+    }
+  }
 }
 
 /** A journal folder and the settings that remember it, inside one temporary root. */
@@ -443,4 +479,58 @@ export async function startDesktop(options: DesktopOptions = {}): Promise<Deskto
     isRunning: () => isAlive(pid),
     stop: stopAll,
   };
+}
+
+/**
+ * Starts the program on a remembered journal folder holding `files` and waits until `ready` (a
+ * script answering a boolean) holds. The folder and the program are handed to `cleanups`, which
+ * the test file runs after each test.
+ */
+export async function startOnRememberedJournal(
+  files: Record<string, string>,
+  prefix: string,
+  cleanups: (() => Promise<void>)[],
+  ready: string,
+  what: string,
+): Promise<{ desktop: Desktop; journal: string }> {
+  const { root, journal, config } = await makeRememberedJournal(files, prefix);
+  cleanups.push(() => rm(root, { recursive: true, force: true }));
+  const desktop = await startDesktop({ env: { XDG_CONFIG_HOME: config } });
+  cleanups.push(() => desktop.stop());
+  await withTimeout(
+    desktop.driver.wait(() => desktop.driver.executeScript<boolean>(ready), 20_000),
+    21_000,
+    what,
+  );
+  return { desktop, journal };
+}
+
+/** The store's snapshot, read through the hook the page offers under WebDriver; null before the store exists. */
+export function storeUi(desktop: Desktop): Promise<JournalUi | null> {
+  return desktop.driver.executeScript<JournalUi | null>(
+    'return window.__dovrelStore ? window.__dovrelStore.store.getUi() : null',
+  );
+}
+
+/** Waits until the store's snapshot passes `test`; a timeout says what the store last showed. */
+export async function waitForStoreUi(
+  desktop: Desktop,
+  test: (snapshot: JournalUi) => boolean,
+  what: string,
+  ms = 20_000,
+): Promise<JournalUi> {
+  let last: JournalUi | null = null;
+  try {
+    await withTimeout(
+      desktop.driver.wait(async () => {
+        last = await storeUi(desktop);
+        return last !== null && test(last);
+      }, ms),
+      ms + 1_000,
+      what,
+    );
+  } catch (error) {
+    throw new Error(`${what}; the store last showed ${JSON.stringify(last)}`, { cause: error });
+  }
+  return last!;
 }

@@ -3,14 +3,18 @@
  * security policy, the thirteen commands through the real bridge, the window's close request, and
  * the real GTK file dialogs driven by keyboard.
  */
+import { createHash } from 'node:crypto';
 import { execFileSync } from 'node:child_process';
 import { existsSync, readdirSync, readFileSync } from 'node:fs';
 import { mkdir, readFile, rm, writeFile } from 'node:fs/promises';
 import path from 'node:path';
+import { By } from 'selenium-webdriver';
 import { fileURLToPath } from 'node:url';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { decodePng } from './png';
 import { startDesktop, type Desktop, type DesktopOptions, type Outcome } from './harness';
+
+const sha256 = (text: string) => createHash('sha256').update(text, 'utf8').digest('hex');
 
 const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -212,7 +216,7 @@ describe('the thirteen commands through the bridge', () => {
     const root = path.join(desktop.folders.work, 'journal');
     expect(await desktop.invoke('read_tree', { root })).toEqual({
       ok: true,
-      value: { files: {}, missing: true },
+      value: { files: {}, missing: true, versions: {} },
     });
     const files = {
       'journals\\2024-05-01.md': '/idea buy a lamp\n\n',
@@ -233,6 +237,12 @@ describe('the thirteen commands through the bridge', () => {
           'dovrel.json': '{"version":2}',
         },
         missing: false,
+        // Each file's version is the SHA-256 of its bytes.
+        versions: {
+          'journals/2024-05-01.md': sha256('/idea buy a lamp\n\n'),
+          'notebooks/idea.md': sha256('2024-05-01 — buy a lamp\n\n'),
+          'dovrel.json': sha256('{"version":2}'),
+        },
       },
     });
     expect(
@@ -398,6 +408,9 @@ describe('the real file dialogs, by keyboard', () => {
     }
   };
 
+  /** The title of the dialog `answerDialog` answered last. */
+  let dialogTitle = '';
+
   /**
    * Starts a dialog command without waiting for it, gives the dialog the keyboard focus, types
    * the keys and answers what the command settled with.
@@ -422,6 +435,7 @@ describe('the real file dialogs, by keyboard', () => {
       dialog = visibleWindows().find((window) => !before.includes(window));
     }
     if (!dialog) throw new Error(`no dialog appeared for ${command}`);
+    dialogTitle = xdotool('getwindowname', dialog);
     xdotool('windowfocus', '--sync', dialog);
     await sleep(300);
     for (const key of keys) {
@@ -437,6 +451,33 @@ describe('the real file dialogs, by keyboard', () => {
     throw new Error(`${command} did not settle`);
   }
 
+  it('folder: titled for the journal, it starts in the journal folder, which Enter chooses', async () => {
+    const journal = path.join(desktop.folders.work, 'the journal');
+    await mkdir(journal, { recursive: true });
+    // The start-up load remembers the default folder before the shell is drawn.
+    await desktop.driver.wait(
+      async () => (await desktop.driver.findElements(By.css('.app'))).length > 0,
+      20_000,
+    );
+    expect(await desktop.invoke('save_settings', { dataDir: journal })).toEqual({
+      ok: true,
+      value: null,
+    });
+    expect(await answerDialog('pick_folder', {}, ['Return'])).toEqual({ value: journal });
+    expect(dialogTitle).toBe('Choose the journal folder');
+  });
+
+  it('import: titled for an export, it starts in the documents folder', async () => {
+    const file = path.join(desktop.folders.documents, 'an export.md');
+    await writeFile(file, '2024-05-01\n\nday text\n');
+    expect(
+      await answerDialog('pick_open_file', {}, ['ctrl+l', { type: 'an export.md' }, 'Return']),
+    ).toEqual({
+      value: file,
+    });
+    expect(dialogTitle).toBe('Import a journal export');
+  });
+
   it('open: a path typed into the location field, then read through read_text_file', async () => {
     const file = path.join(desktop.folders.work, 'notes/import me.md');
     await mkdir(path.dirname(file), { recursive: true });
@@ -450,18 +491,28 @@ describe('the real file dialogs, by keyboard', () => {
     });
   });
 
-  it('save: the name field holds the default name', async () => {
+  it('save: titled for the export, the name field holds the default name, in documents', async () => {
     const name = `dovrel-${Date.now()}.md`;
     const answer = (await answerDialog('pick_save_file', { defaultName: name }, ['Return'])) as {
       value: string;
     };
-    expect(path.basename(answer.value)).toBe(name);
-    expect(path.isAbsolute(answer.value)).toBe(true);
+    expect(answer.value).toBe(path.join(desktop.folders.documents, name));
+    expect(dialogTitle).toBe('Export the journal');
     expect(existsSync(answer.value)).toBe(false);
   });
 
   it('cancelled with Escape answers null', async () => {
     expect(await answerDialog('pick_folder', {}, ['Escape'])).toEqual({ value: null });
     expect(await answerDialog('pick_open_file', {}, ['Escape'])).toEqual({ value: null });
+  });
+
+  it('the question: Enter alone answers Cancel, Escape too, and its own button answers true', async () => {
+    const question = {
+      message: 'Replace the whole journal with “older.md”?',
+      accept: 'Replace',
+    };
+    expect(await answerDialog('confirm', question, ['Return'])).toEqual({ value: false });
+    expect(await answerDialog('confirm', question, ['Escape'])).toEqual({ value: false });
+    expect(await answerDialog('confirm', question, ['Tab', 'Return'])).toEqual({ value: true });
   });
 });

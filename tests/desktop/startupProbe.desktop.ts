@@ -37,11 +37,12 @@ describe.each([
       'return window.webkit.messageHandlers.dovrelStartupProbe !== undefined;',
     );
     expect(probeHandler).toBe(probed);
-    expect(await desktop.invoke('read_tree', { root: small })).toEqual({
+    // A tree's answer also carries its files' versions, which are not compared here.
+    expect(await desktop.invoke('read_tree', { root: small })).toMatchObject({
       ok: true,
       value: { files: { 'journals/2024-05-01.md': AWKWARD_TEXT }, missing: false },
     });
-    expect(await desktop.invoke('read_tree', { root })).toEqual({
+    expect(await desktop.invoke('read_tree', { root })).toMatchObject({
       ok: true,
       value: {
         files: { 'journals/2024-05-01.md': AWKWARD_TEXT, 'journals/2024-05-02.md': LARGE_TEXT },
@@ -71,8 +72,12 @@ describe('a large answer', () => {
     const seen = await desktop.driver.executeAsyncScript<Record<string, unknown>>(
       `const [root, done] = arguments;
       (async () => {
+        // The host's answer is the text of the reply's message, which the page receives as a
+        // rejection's message.
         const reply = JSON.parse(
-          await window.webkit.messageHandlers.dovrel.postMessage({ command: 'read_tree', args: { root } }),
+          await window.webkit.messageHandlers.dovrel
+            .postMessage({ command: 'read_tree', args: { root } })
+            .then((text) => text, (error) => error.message),
         );
         const first = await fetch(reply.fetch);
         const text = await first.text();
@@ -84,7 +89,7 @@ describe('a large answer', () => {
     );
     expect(seen.reply).toEqual(['fetch', 'ok']);
     expect(seen.status).toBe(200);
-    expect(JSON.parse(seen.text as string)).toEqual({
+    expect(JSON.parse(seen.text as string)).toMatchObject({
       ok: true,
       value: { files: { 'journals/2024-05-02.md': LARGE_TEXT }, missing: false },
     });

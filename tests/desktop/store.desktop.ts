@@ -3,22 +3,22 @@
  * write-behind reaching the disk, and a damaged sidecar's message.
  */
 import { watch, type FSWatcher } from 'node:fs';
-import { readFile, readdir, rm } from 'node:fs/promises';
+import { lstat, mkdir, readFile, readdir, rm, symlink, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { afterEach, describe, expect, it } from 'vitest';
 import { applyJournalWithFiling } from '../../model/filing';
 import type { JournalState } from '../../model/state';
 import { SIDECAR_NAME, stateToFiles } from '../../store/folder';
 import { DAMAGED_SIDECAR_MESSAGE } from '../../store/lifecycle';
-import type { JournalUi } from '../../store/store';
-import { makeRememberedJournal, startDesktop, withTimeout, type Desktop } from './harness';
+import { makeRememberedJournal, startDesktop, storeUi, withTimeout, type Desktop } from './harness';
+import { makeFiledKey } from '../../model/clips';
 
 const SAMPLE: JournalState = {
   version: 2,
   journals: { '2024-05-01': 'first day\n', '2024-05-02': '/idea buy a lamp\n\nmore text\n' },
   keywords: ['idea', 'work-log'],
   notebooks: { idea: '2024-05-02 — buy a lamp\n', 'work-log': '' },
-  filed: ['2024-05-02\nidea\nbuy a lamp'],
+  filed: [makeFiledKey('2024-05-02', 'idea', 'buy a lamp')],
 };
 
 const cleanups: (() => Promise<void>)[] = [];
@@ -45,7 +45,7 @@ async function startWithJournal(
   cleanups.push(() => desktop.stop());
   await withTimeout(
     desktop.driver.wait(
-      () => ui(desktop).then((snapshot) => snapshot?.dataDir === journal),
+      () => storeUi(desktop).then((snapshot) => snapshot?.dataDir === journal),
       20_000,
     ),
     21_000,
@@ -54,23 +54,34 @@ async function startWithJournal(
   return { desktop, journal };
 }
 
-/** The store's snapshot, read through the hook the page offers under WebDriver. */
-function ui(desktop: Desktop): Promise<JournalUi | null> {
-  return desktop.driver.executeScript<JournalUi | null>(
-    'return window.__dovrelStore ? window.__dovrelStore.store.getUi() : null',
-  );
-}
-
-/** Every journal file of a folder, read from the disk. */
+/**
+ * Every journal file of a folder, read from the disk: the sidecar and the Markdown files of
+ * "journals" and "notebooks". The host's temporary and backup companions are not journal files,
+ * and one may vanish between the listing and the read while the host is writing: such a file is
+ * simply not there.
+ */
 async function filesOnDisk(folder: string): Promise<Record<string, string>> {
   const files: Record<string, string> = {};
-  const names = await readdir(folder, { recursive: true, withFileTypes: true });
-  for (const entry of names) {
-    if (!entry.isFile()) continue;
-    const full = path.join(entry.parentPath, entry.name);
-    files[path.relative(folder, full).split(path.sep).join('/')] = await readFile(full, 'utf8');
+  const candidates = [SIDECAR_NAME];
+  for (const sub of ['journals', 'notebooks']) {
+    const names = await readdir(path.join(folder, sub)).catch(ignoreMissing([] as string[]));
+    candidates.push(
+      ...names.filter((name) => name.endsWith('.md')).map((name) => `${sub}/${name}`),
+    );
+  }
+  for (const name of candidates) {
+    const text = await readFile(path.join(folder, name), 'utf8').catch(ignoreMissing(null));
+    if (text !== null) files[name] = text;
   }
   return files;
+}
+
+/** A rejection handler that answers `fallback` for a file that is not there and rethrows the rest. */
+function ignoreMissing<T>(fallback: T): (error: NodeJS.ErrnoException) => T {
+  return (error) => {
+    if (error.code === 'ENOENT') return fallback;
+    throw error;
+  };
 }
 
 /** Records, in order, which files of the folder were replaced or created. */
@@ -90,7 +101,7 @@ function watchFolder(folder: string): { events: string[]; close: () => void } {
 describe('the store through the real host', () => {
   it('loads the remembered journal folder and shows it', async () => {
     const { desktop } = await startWithJournal({ ...stateToFiles(SAMPLE) });
-    const snapshot = await ui(desktop);
+    const snapshot = await storeUi(desktop);
     expect(snapshot?.state).toEqual(SAMPLE);
     expect(snapshot?.persistError).toBeNull();
     const notebooks = await desktop.driver.executeScript<string[]>(
@@ -128,7 +139,7 @@ describe('the store through the real host', () => {
       'the write reaching the disk',
     );
     expect(await filesOnDisk(journal)).toEqual(expected);
-    expect((await ui(desktop))?.persistError).toBeNull();
+    expect((await storeUi(desktop))?.persistError).toBeNull();
 
     const last = (name: string) => watcher.events.lastIndexOf(name);
     expect(last('journals/2024-05-03.md')).toBeGreaterThanOrEqual(0);
@@ -142,12 +153,43 @@ describe('the store through the real host', () => {
       ...stateToFiles(SAMPLE),
       [SIDECAR_NAME]: '{ "version": 2, "keywords": [',
     });
-    const snapshot = await ui(desktop);
+    const snapshot = await storeUi(desktop);
     expect(snapshot?.state).toEqual({ ...SAMPLE, keywords: [], filed: [] });
     expect(snapshot?.persistError).toBe(DAMAGED_SIDECAR_MESSAGE);
-    const shown = await desktop.driver.executeScript<string | null>(
-      "return document.querySelector('aside.rail .rail-error')?.textContent ?? null",
+    // The shell may draw a moment after the store holds the journal.
+    const shown = await desktop.driver.wait(
+      () =>
+        desktop.driver.executeScript<string | null>(
+          "return document.querySelector('aside.rail .rail-error')?.textContent ?? null",
+        ),
+      15_000,
     );
     expect(shown).toContain(DAMAGED_SIDECAR_MESSAGE);
+  });
+
+  it('never carries a save through a link planted at a temporary name', async () => {
+    const { desktop, journal: open } = await startWithJournal({ ...stateToFiles(SAMPLE) });
+    // A folder of its own, so that the page's own saves into the open journal cannot cross the
+    // writes of this test.
+    const journal = path.join(path.dirname(open), 'Planted');
+    for (const [name, text] of Object.entries(stateToFiles(SAMPLE))) {
+      await mkdir(path.dirname(path.join(journal, name)), { recursive: true });
+      await writeFile(path.join(journal, name), text);
+    }
+    const outside = path.join(path.dirname(journal), 'outside.txt');
+    await writeFile(outside, 'a file outside the journal folder\n');
+    const targets = ['journals/2024-05-01.md', 'notebooks/idea.md', SIDECAR_NAME];
+    for (const target of targets) await symlink(outside, path.join(journal, `${target}.tmp`));
+    const files = Object.fromEntries(targets.map((target) => [target, `new text of ${target}\n`]));
+
+    expect(await desktop.invoke('write_files', { root: journal, files })).toEqual({
+      ok: true,
+      value: null,
+    });
+    expect(await readFile(outside, 'utf8')).toBe('a file outside the journal folder\n');
+    for (const target of targets) {
+      expect((await lstat(path.join(journal, target))).isFile()).toBe(true);
+      expect(await readFile(path.join(journal, target), 'utf8')).toBe(files[target]);
+    }
   });
 });

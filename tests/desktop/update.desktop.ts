@@ -6,7 +6,7 @@
  */
 import { execFileSync, spawn, type ChildProcess } from 'node:child_process';
 import { randomBytes } from 'node:crypto';
-import { mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
+import { mkdir, mkdtemp, readFile, readdir, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { createInterface } from 'node:readline';
@@ -29,14 +29,17 @@ function run(program: string, args: string[]): void {
   execFileSync(program, args, { stdio: 'ignore', timeout: 20_000 });
 }
 
-/** A manifest announcing `version`, downloaded slowly enough that its progress can be seen. */
-function manifest(version: string, port: number, signature: string): string {
+/**
+ * A manifest announcing `version`, by default downloaded slowly enough that its progress can be
+ * seen.
+ */
+function manifest(version: string, port: number, signature: string, download = 'slow'): string {
   return JSON.stringify({
     version,
     notes: `Notes of ${version}`,
     pub_date: '2026-12-16T10:00:00Z',
     platforms: {
-      'linux-x86_64': { url: `https://127.0.0.1:${port}/slow/release.bin`, signature },
+      'linux-x86_64': { url: `https://127.0.0.1:${port}/${download}/release.bin`, signature },
     },
   });
 }
@@ -119,6 +122,7 @@ async function startReleaseServer(): Promise<ReleaseServer> {
   const port = Number.parseInt(firstLine.replace('listening ', ''), 10);
   await writeFile(file('current.json'), manifest('0.1.0', port, signature));
   await writeFile(file('newer.json'), manifest('0.2.0', port, signature));
+  await writeFile(file('stalled-download.json'), manifest('0.2.0', port, signature, 'hang'));
   await writeFile(file('install-target'), 'not the program');
   return {
     folder,
@@ -223,10 +227,122 @@ describe('the update flow in the program', () => {
     ).toBe(true);
     expect(seen.at(-1)).toEqual({
       rail: 'Version 0.2.0 is ready. | Restart to Update',
-      banner: 'Version 0.2.0 is ready. | Restart to Update',
+      // The banner also has its close button.
+      banner: 'Version 0.2.0 is ready. | Restart to Update | ×',
     });
     const button = await driver.findElement(By.css('.update-banner button'));
     expect(await button.getAttribute('class')).toBe('ghost update-go');
     expect(await readFile(server.env.DOVREL_TEST_UPDATE_TARGET!, 'utf8')).toBe('not the program');
+  });
+
+  /**
+   * Runs an update operation of the bridge and answers how it settled. The operation may wait
+   * for one whole stall of the server first.
+   */
+  async function settle(driver: WebDriver, operation: string): Promise<string> {
+    return driver.executeAsyncScript<string>(
+      `const [operation, done] = arguments;
+       const run = operation === 'checkUpdate'
+         ? window.__dovrel.checkUpdate()
+         : window.__dovrel.downloadUpdate(() => undefined);
+       run.then((value) => done('answered ' + JSON.stringify(value)), (error) => done(String(error)));`,
+      operation,
+    );
+  }
+
+  // A server that accepts and never answers, as on a hanging network. The stall limit is cut
+  // from thirty seconds to eleven, still longer than the ten idle seconds after which WebKit
+  // replaces the script context it reads message replies with: each answer comes after that.
+  const STALL_SECONDS = 11;
+  const STALLED = /^Could not reach the update server: .*(too slow|timed out)/i;
+
+  it('survives update checks that stall, one after another, and still answers', async () => {
+    await desktop?.stop();
+    desktop = await startDesktop({
+      env: {
+        ...server.env,
+        DOVREL_TEST_UPDATE_ENDPOINT: endpoint('hang/latest.json'),
+        DOVREL_TEST_UPDATE_STALL_SECONDS: String(STALL_SECONDS),
+      },
+    });
+    const { driver } = desktop;
+    await driver.manage().setTimeouts({ script: (STALL_SECONDS + 15) * 1000 });
+    // The automatic check at start stalls first; each of these waits for its turn.
+    const stalls: string[] = [];
+    while (stalls.length < 4) {
+      const outcome = await settle(driver, 'checkUpdate');
+      if (outcome === 'An update operation is already running.') {
+        await new Promise((resolve) => setTimeout(resolve, 500));
+        continue;
+      }
+      expect(outcome).toMatch(STALLED);
+      stalls.push(outcome);
+      expect(desktop.isRunning()).toBe(true);
+    }
+    expect(await desktop.invoke('default_data_dir')).toMatchObject({ ok: true });
+    expect(desktop.isRunning()).toBe(true);
+    await desktop.stop();
+    desktop = undefined;
+  });
+
+  it('survives downloads that stall, one after another, and still answers', async () => {
+    await desktop?.stop();
+    desktop = await startDesktop({
+      env: {
+        ...server.env,
+        DOVREL_TEST_UPDATE_ENDPOINT: endpoint('stalled-download.json'),
+        DOVREL_TEST_UPDATE_STALL_SECONDS: String(STALL_SECONDS),
+      },
+    });
+    const { driver } = desktop;
+    await driver.manage().setTimeouts({ script: (STALL_SECONDS + 15) * 1000 });
+    // The automatic check finds the release and its download stalls; the page shows the failure.
+    await watchUntil(
+      driver,
+      (texts) => texts.banner?.includes('Could not download the update.') === true,
+      (STALL_SECONDS + 20) * 1000,
+    );
+    for (let round = 0; round < 2; round++) {
+      expect(await settle(driver, 'checkUpdate')).toMatch(/^answered \{.*"version":"0.2.0"/);
+      expect(await settle(driver, 'downloadUpdate')).toMatch(STALLED);
+      expect(desktop.isRunning()).toBe(true);
+    }
+    expect(await desktop.invoke('default_data_dir')).toMatchObject({ ok: true });
+    expect(desktop.isRunning()).toBe(true);
+  });
+
+  it('"Try again" after the kept download failed its second check downloads it again and installs', async () => {
+    // The service keeps its download in the temporary folder, here one the test can reach.
+    await desktop?.stop();
+    const temporary = path.join(server.folder, 'program-tmp');
+    await mkdir(temporary, { recursive: true });
+    await writeFile(server.env.DOVREL_TEST_UPDATE_TARGET!, 'not the program');
+    desktop = await startDesktop({
+      env: {
+        ...server.env,
+        DOVREL_TEST_UPDATE_ENDPOINT: endpoint('newer.json'),
+        TMPDIR: temporary,
+      },
+    });
+    const { driver } = desktop;
+    await watchUntil(driver, (texts) => texts.banner?.includes('Restart to Update') === true);
+    const kept = (await readdir(temporary)).filter((name) => name.startsWith('dovrel-update-'));
+    expect(kept).toHaveLength(1);
+    await writeFile(path.join(temporary, kept[0]!), 'changed while it waited');
+
+    await driver.findElement(By.css('.update-banner button')).click();
+    await watchUntil(
+      driver,
+      (texts) => texts.banner?.includes('Could not install the update.') === true,
+    );
+    expect(await readFile(server.env.DOVREL_TEST_UPDATE_TARGET!, 'utf8')).toBe('not the program');
+
+    await driver.findElement(By.css('.update-banner button')).click();
+    const release = await readFile(path.join(server.folder, 'release.bin'));
+    const deadline = Date.now() + 30_000;
+    while (!(await readFile(server.env.DOVREL_TEST_UPDATE_TARGET!)).equals(release)) {
+      if (Date.now() > deadline) throw new Error('"Try again" never installed the release');
+      await new Promise((resolve) => setTimeout(resolve, 100));
+    }
   });
 });

@@ -42,7 +42,11 @@ const LayerBlock = memo(
 );
 
 function Run({ run }: { run: ChunkRun }) {
-  const note = run.note ? <span className="clip-editing-note">(in Editing)</span> : null;
+  const note = run.note ? (
+    <span className="clip-editing-note">
+      <span>(in Editing)</span>
+    </span>
+  ) : null;
   if (run.className === null) {
     return note === null ? (
       run.text

@@ -1,6 +1,7 @@
 import {
   useCallback,
   useEffect,
+  useEffectEvent,
   useLayoutEffect,
   useMemo,
   useRef,
@@ -11,7 +12,13 @@ import {
   type MouseEvent,
   type PointerEvent,
 } from 'react';
-import { findSlashTrigger, isInClip, type Clip, type SlashTrigger } from '../../model/clips';
+import {
+  findSlashTrigger,
+  isInClip,
+  type Clip,
+  type FiledKey,
+  type SlashTrigger,
+} from '../../model/clips';
 import { FileMenu } from '../file-menu/FileMenu';
 import { matchKeywords } from '../file-menu/matchKeywords';
 import {
@@ -24,15 +31,38 @@ import {
 import { dismissTrigger, pickKeyword } from '../file-menu/pickKeyword';
 import '../theme/editor.css';
 import { alignmentPrefixText, alignmentSpaces } from './alignment';
-import { clipsOf } from './clipCache';
-import { continueClip, leaveClip, pasteIntoClip, type EditResult } from './clipKeys';
+import { clipsOf } from '../../model/clipCache';
+import {
+  continueClip,
+  leaveClip,
+  leaveEmptyContinuation,
+  pasteIntoClip,
+  type EditResult,
+} from './clipKeys';
 import { enterAction } from './enterAction';
 import { filedStartsOf } from './filedStarts';
 import { editingNoteAfter, highlightRuns, highlightSegments } from './highlight';
 import { HighlightLayer } from './HighlightLayer';
+import {
+  changeKindOf,
+  closeStep,
+  EMPTY_HISTORY,
+  historyKeyOf,
+  recordChange,
+  redoStep,
+  undoStep,
+  type ChangeKind,
+  type TextSelection,
+} from './history';
 import { lockedClipAt } from './hitTest';
 import { layerChunks } from './layerChunks';
-import { layerCharBox, measureCaret, measureTextWidth, menuPlacement } from './measure';
+import {
+  layerCharBox,
+  measureCaret,
+  measureTextWidth,
+  menuPlacement,
+  type MenuPlacement,
+} from './measure';
 import {
   editRefused,
   inLockedClip,
@@ -41,7 +71,9 @@ import {
   lockedClipsOf,
   relocateEditingClip,
 } from './protection';
-import { textChange } from './textChange';
+import { revealRange, type TextRange } from '../search/revealRange';
+import { textChange } from '../../model/textChange';
+import { clipFiledUnderCaret } from './typedClip';
 import { useNewestText } from './useNewestText';
 
 /** What the shell hands the editor of one day. */
@@ -53,11 +85,13 @@ export interface JournalEditorProps {
   /** The registered keyword slugs, in registry order. */
   readonly files: readonly string[];
   /** The filed keys of the whole journal. */
-  readonly filed: readonly string[];
+  readonly filed: readonly FiledKey[];
   /** Receives the day's complete new text after every change. */
   readonly onChange: (text: string) => void;
   /** Called on every click in the writing surface. */
   readonly onActivate: () => void;
+  /** A stretch to select and scroll into view, such as a search hit; a new value does it again. */
+  readonly selection?: TextRange;
 }
 
 /** The filed clip opened for editing by a double click: its day and its token start. */
@@ -73,9 +107,13 @@ interface Tooltip {
   readonly left: number;
 }
 
-interface Selection {
-  readonly start: number;
-  readonly end: number;
+/** How long the tooltip stays when it tells why an edit was refused. */
+const REFUSAL_TIP_MS = 2000;
+
+/** An edit of the editor's own in progress: how it joins the history, and its caret. */
+interface OwnEdit {
+  readonly kind: ChangeKind | 'history';
+  readonly after: number;
 }
 
 /** The keyword menu's trigger at a caret, unless its slash lies in a locked clip. */
@@ -119,12 +157,13 @@ function typeChange(face: HTMLTextAreaElement, old: string, next: string): boole
  * Types a line feed in place of the surface's selection, as the text area's own typing does, so
  * that it passes the refusal rule and the final guard and stays in the surface's undo history.
  */
-function insertLineFeed(face: HTMLTextAreaElement, locked: readonly Clip[]): void {
-  if (editRefused(face.selectionStart, face.selectionEnd, 'insertLineBreak', locked)) return;
-  // Typing through the document's editing command is what keeps the surface's own history.
-  if (face.ownerDocument.execCommand('insertText', false, '\n')) return;
+function insertLineFeed(face: HTMLTextAreaElement, locked: readonly Clip[]): boolean {
+  if (editRefused(face.selectionStart, face.selectionEnd, 'insertLineBreak', locked)) return false;
+  // Typing through the document's editing command lets the engine announce it as typing.
+  if (face.ownerDocument.execCommand('insertText', false, '\n')) return true;
   face.setRangeText('\n', face.selectionStart, face.selectionEnd, 'end');
   face.dispatchEvent(new InputEvent('input', { bubbles: true, inputType: 'insertLineBreak' }));
+  return true;
 }
 
 /**
@@ -141,6 +180,7 @@ export function JournalEditor({
   filed,
   onChange,
   onActivate,
+  selection,
 }: JournalEditorProps) {
   const faceRef = useRef<HTMLTextAreaElement>(null);
   const layerRef = useRef<HTMLDivElement>(null);
@@ -154,16 +194,28 @@ export function JournalEditor({
     caretSeen.current = position;
     setCaretState(position);
   };
-  const [menuPosition, setMenuPosition] = useState({ top: 0, left: 0 });
+  const [menuPosition, setMenuPosition] = useState<MenuPlacement>({
+    top: 0,
+    left: 0,
+    maxHeight: null,
+  });
+  const menuRef = useRef<HTMLDivElement>(null);
   const [active, setActive] = useState<ActiveItem>(NO_ACTIVE_ITEM);
   const [editing, setEditing] = useState<EditingClip | null>(null);
   const [tooltip, setTooltip] = useState<Tooltip | null>(null);
   const composing = useRef(false);
   /** The selection just before the surface's latest input, to put back when it is refused. */
-  const selectionBefore = useRef<Selection>({ start: 0, end: 0 });
-  /** The caret an edit of the editor's own asks for once the surface shows its text. */
-  const caretAfterEdit = useRef<number | null>(null);
+  const selectionBefore = useRef<TextSelection>({ start: 0, end: 0 });
+  /** The selection an edit of the editor's own asks for once the surface shows its text. */
+  const caretAfterEdit = useRef<TextSelection | null>(null);
   const frame = useRef(0);
+  /** The undo history; it belongs to this editor, so a new day starts with none. */
+  const history = useRef(EMPTY_HISTORY);
+  /** How the change the surface is about to report joins the history, from its input kind. */
+  const pendingKind = useRef<ChangeKind | null>(null);
+  /** The editor's own edit being typed into the surface, while it is. */
+  const ownEdit = useRef<OwnEdit | null>(null);
+  const tipTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
 
   const clips = useMemo(() => clipsOf(text, files), [text, files]);
   const editingStart = editing !== null && editing.date === date ? editing.start : null;
@@ -183,6 +235,10 @@ export function JournalEditor({
     const runs = highlightRuns(text.length, segments);
     return layerChunks(text, runs, editingNoteAfter(runs, clips, editingStart));
   }, [text, clips, lockedStarts, editingStart, slashIndex, query]);
+  const chunksRef = useRef(chunks);
+  useLayoutEffect(() => {
+    chunksRef.current = chunks;
+  });
 
   const items = useMemo(
     () => (trigger === null ? [] : matchKeywords(trigger.query, files)),
@@ -191,7 +247,7 @@ export function JournalEditor({
   const activeIndex = trigger === null ? 0 : activeIndexFor(active, trigger);
 
   // Handlers read the latest derived values through one record rather than closing over them.
-  const live = useRef({
+  const drawn = {
     text,
     clips,
     filedStarts,
@@ -200,8 +256,49 @@ export function JournalEditor({
     editingStart,
     files,
     date,
+    slashIndex,
+  };
+  const live = useRef(drawn);
+  // Brought up to date before any other effect of this drawing runs.
+  useLayoutEffect(() => {
+    live.current = drawn;
   });
-  live.current = { text, clips, filedStarts, locked, lockedStarts, editingStart, files, date };
+
+  /**
+   * Puts the menu by the slash: under its line, or above it when it does not fit below. The layer
+   * has the slash drawn already; laying the whole day out again in a copy of the surface, on every
+   * key typed after the slash, is left for when it has not.
+   */
+  const placeMenu = useCallback((): void => {
+    const face = faceRef.current;
+    const at = live.current.slashIndex;
+    if (at === -1 || face === null) return;
+    const highlight = layerRef.current?.firstElementChild ?? null;
+    const starts = chunksRef.current.map((chunk) => chunk.start);
+    const box = layerCharBox(highlight, starts, at) ?? measureCaret(face, at);
+    const menu = menuRef.current;
+    // The menu's whole height, also while it is held shorter and scrolls.
+    const height = menu === null ? null : menu.scrollHeight + menu.offsetHeight - menu.clientHeight;
+    const next = menuPlacement(box, window.innerWidth, window.innerHeight, height);
+    setMenuPosition((shown) =>
+      shown.top === next.top && shown.left === next.left && shown.maxHeight === next.maxHeight
+        ? shown
+        : next,
+    );
+  }, []);
+
+  // Both read refs alone, so they keep their identity and the effects below run only for their
+  // own reasons.
+  const onScroll = useCallback((): void => {
+    const face = faceRef.current;
+    const layer = layerRef.current;
+    if (face === null || layer === null) return;
+    if (layer.scrollTop === face.scrollTop && layer.scrollLeft === face.scrollLeft) return;
+    layer.scrollTop = face.scrollTop;
+    layer.scrollLeft = face.scrollLeft;
+    // The engine may scroll to the caret only after the text is drawn: the menu follows.
+    placeMenu();
+  }, [placeMenu]);
 
   // The surface shows the newest text; an edit of the editor's own also puts its caret at once,
   // so no selection event in between sees a caret at the end of the text. Text typed into the
@@ -211,41 +308,54 @@ export function JournalEditor({
     if (face === null) return;
     if (face.value !== text) {
       const keep = Math.min(face.selectionStart, text.length);
-      const at = caretAfterEdit.current ?? keep;
+      const at = caretAfterEdit.current ?? { start: keep, end: keep };
+      // A text from elsewhere (not an edit of this editor) leaves nothing to undo in it.
+      if (caretAfterEdit.current === null) history.current = EMPTY_HISTORY;
       face.value = text;
-      face.setSelectionRange(at, at);
+      face.setSelectionRange(at.start, at.end);
       onScroll();
     }
     caretAfterEdit.current = null;
-  }, [text]);
+  }, [text, onScroll]);
 
-  // The menu goes under the slash. The layer has it drawn already; laying the whole day out again
-  // in a copy of the surface, on every key typed after the slash, is left for when it has not.
   useLayoutEffect(() => {
-    const face = faceRef.current;
-    if (slashIndex === -1 || face === null) return;
-    const highlight = layerRef.current?.firstElementChild ?? null;
-    const starts = chunks.map((chunk) => chunk.start);
-    const box = layerCharBox(highlight, starts, slashIndex) ?? measureCaret(face, slashIndex);
-    setMenuPosition(menuPlacement(box, window.innerWidth, window.innerHeight));
-  }, [slashIndex, query, text, caret, chunks]);
+    // The surface may have scrolled to the caret without the layer following yet.
+    onScroll();
+    placeMenu();
+  }, [slashIndex, query, text, caret, chunks, items.length, onScroll, placeMenu]);
 
   useEffect(() => {
     faceRef.current?.focus();
-    return () => cancelAnimationFrame(frame.current);
+    return () => {
+      cancelAnimationFrame(frame.current);
+      clearTimeout(tipTimer.current);
+    };
   }, []);
 
+  useEffect(() => {
+    const face = faceRef.current;
+    if (face !== null && selection !== undefined) revealRange(face, selection);
+  }, [selection]);
+
+  // A clip the store files while it is being typed stays open to the keys that follow.
+  const filedBefore = useRef({ date, starts: filedStarts });
+  useLayoutEffect(() => {
+    const before = filedBefore.current;
+    filedBefore.current = { date, starts: filedStarts };
+    const face = faceRef.current;
+    if (before.date !== date || face === null || live.current.editingStart !== null) return;
+    const start = clipFiledUnderCaret(before.starts, filedStarts, clips, face.selectionStart);
+    if (start !== null) setEditing({ date, start });
+  }, [date, filedStarts, clips]);
+
   /** Ends editing when the selection no longer touches the clip in editing. */
-  const checkRetention = useCallback(
-    (a: number, b: number) => {
-      const start = live.current.editingStart;
-      if (start === null) return;
-      if (!keepsEditing(clipsOf(newest.ref.current, live.current.files), start, a, b)) {
-        setEditing(null);
-      }
-    },
-    [newest.ref],
-  );
+  const checkRetention = (a: number, b: number): void => {
+    const start = live.current.editingStart;
+    if (start === null) return;
+    if (!keepsEditing(clipsOf(newest.ref.current, live.current.files), start, a, b)) {
+      setEditing(null);
+    }
+  };
 
   /** Moves the clip in editing along with a change of the text from old to next. */
   const relocate = (old: string, next: string): void => {
@@ -256,34 +366,92 @@ export function JournalEditor({
   };
 
   /**
-   * Shows a text the editor produced itself, reports it and puts the caret on the next frame. The
-   * change is typed into the surface where the engine allows, so that it passes through the
-   * surface's own text change answer and can be undone like typing; else the text is set.
+   * Shows a text the editor produced itself, reports it and puts the selection on the next frame.
+   * The change is typed into the surface where the engine allows, so that it passes through the
+   * surface's own text change answer like typing; else the text is set. `kind` says how it joins
+   * the undo history ('history' for an undo or redo, which has moved the history already).
    */
-  const apply = (result: EditResult): void => {
+  const applyText = (next: string, selection: TextSelection, kind: ChangeKind | 'history') => {
     const old = newest.ref.current;
     const face = faceRef.current;
-    if (result.text !== old) {
-      if (face !== null && typeChange(face, old, result.text)) {
-        face.setSelectionRange(result.caret, result.caret);
+    if (next !== old) {
+      const before =
+        face === null
+          ? { start: caretSeen.current, end: caretSeen.current }
+          : { start: face.selectionStart, end: face.selectionEnd };
+      selectionBefore.current = before;
+      ownEdit.current = { kind, after: selection.end };
+      let typed: boolean;
+      try {
+        typed = face !== null && typeChange(face, old, next);
+      } finally {
+        ownEdit.current = null;
+      }
+      if (typed) {
+        face!.setSelectionRange(selection.start, selection.end);
       } else {
-        newest.record(result.text);
-        relocate(old, result.text);
-        caretAfterEdit.current = result.caret;
-        onChange(result.text);
+        newest.record(next);
+        relocate(old, next);
+        if (kind !== 'history') {
+          history.current = recordChange(history.current, old, next, before, selection.end, kind);
+        }
+        caretAfterEdit.current = selection;
+        onChange(next);
       }
     }
     cancelAnimationFrame(frame.current);
     frame.current = requestAnimationFrame(() => {
       const face = faceRef.current;
       // Keys typed before this frame have moved on from the edit: their caret stands.
-      if (face === null || face.value !== result.text) return;
-      face.setSelectionRange(result.caret, result.caret);
+      if (face === null || face.value !== next) return;
+      face.setSelectionRange(selection.start, selection.end);
       face.focus();
-      setCaret(result.caret);
-      checkRetention(result.caret, result.caret);
+      setCaret(selection.start);
+      checkRetention(selection.start, selection.end);
     });
   };
+
+  /** Shows a result of a clip key, a paste into a clip or a menu pick: one step of its own. */
+  const apply = (result: EditResult): void =>
+    applyText(result.text, { start: result.caret, end: result.caret }, 'step');
+
+  /**
+   * Tells why an edit was refused: the "double click to edit." tooltip shows for a moment just
+   * under the caret, at the locked clip that refused it.
+   */
+  const showRefusal = (position: number): void => {
+    const face = faceRef.current;
+    if (face === null) return;
+    const highlight = layerRef.current?.firstElementChild ?? null;
+    const starts = chunksRef.current.map((chunk) => chunk.start);
+    const index = Math.max(0, Math.min(position, face.value.length));
+    const box =
+      (index < face.value.length ? layerCharBox(highlight, starts, index) : null) ??
+      measureCaret(face, index);
+    setTooltip({ date, top: box.top + box.height + 4, left: box.left });
+    clearTimeout(tipTimer.current);
+    tipTimer.current = setTimeout(() => setTooltip(null), REFUSAL_TIP_MS);
+  };
+
+  /** Undoes or redoes one step, unless that would change a locked clip. */
+  const moveHistory = (direction: 'undo' | 'redo'): void => {
+    const face = faceRef.current;
+    if (face === null) return;
+    const old = newest.ref.current;
+    const move =
+      direction === 'undo' ? undoStep(history.current, old) : redoStep(history.current, old);
+    if (move === null) return;
+    const { locked: lockedNow, files: keywords } = live.current;
+    if (!lockedClipsIntact(old, move.text, clipsOf(move.text, keywords), lockedNow)) {
+      showRefusal(face.selectionStart);
+      return;
+    }
+    history.current = move.history;
+    applyText(move.text, move.selection, 'history');
+  };
+  // The surface's own listeners, added once, reach these as they are at the latest drawing.
+  const moveHistoryLater = useEffectEvent(moveHistory);
+  const showRefusalNow = useEffectEvent(showRefusal);
 
   /** The alignment blanks of a clip of the text, measured in the surface's font. */
   const prefixIn =
@@ -309,6 +477,13 @@ export function JournalEditor({
     const start = face.selectionStart;
     const end = face.selectionEnd;
     selectionBefore.current = { start, end };
+    const move = historyKeyOf(event);
+    if (move !== null) {
+      // Engines differ in whether these keys undo at all; the editor keeps its own history.
+      event.preventDefault();
+      moveHistory(move);
+      return;
+    }
     const { text: current, clips: all, locked: lockedNow, files: keywords } = live.current;
     const found = triggerAt(current, start, lockedNow);
     const key = event.key;
@@ -316,8 +491,17 @@ export function JournalEditor({
     const action = enterAction(event, found !== null, inClip);
     if (action === 'continue') {
       event.preventDefault();
-      if (inLockedClip(start, lockedNow) || inLockedClip(end, lockedNow)) return;
-      apply(continueClip(current, start, end, keywords, prefixIn(current)));
+      if (inLockedClip(start, lockedNow) || inLockedClip(end, lockedNow)) {
+        // At the very end of a locked clip, Enter leaves it as Shift+Enter does.
+        const atEnd = start === end && lockedNow.some((clip) => clip.contentEnd === start);
+        const left = atEnd ? leaveClip(current, start, keywords) : null;
+        if (left !== null) apply(left);
+        else showRefusal(start);
+        return;
+      }
+      const plainEnter = !event.ctrlKey && !event.metaKey;
+      const emptied = plainEnter ? leaveEmptyContinuation(current, start, end, keywords) : null;
+      apply(emptied ?? continueClip(current, start, end, keywords, prefixIn(current)));
       return;
     }
     if (action === 'leave') {
@@ -331,13 +515,14 @@ export function JournalEditor({
     if (action === 'ignore' && key === 'Enter' && event.altKey && found === null) {
       // Alt+Enter is a plain line feed, which not every engine's text area types by itself.
       event.preventDefault();
-      if (!event.ctrlKey && !event.metaKey) insertLineFeed(face, lockedNow);
+      if (!event.ctrlKey && !event.metaKey && !insertLineFeed(face, lockedNow)) showRefusal(start);
       return;
     }
     const plain = !event.ctrlKey && !event.metaKey && !event.altKey;
     if (plain && (key === 'Backspace' || key === 'Delete' || isCharacterKey(key))) {
       if (editRefused(start, end, editKindOf(key), lockedNow)) {
         event.preventDefault();
+        showRefusal(start);
         return;
       }
     }
@@ -357,50 +542,56 @@ export function JournalEditor({
     const face = faceRef.current;
     if (face === null) return;
     const onBeforeInput = (event: InputEvent): void => {
+      // The editor's own edits have passed its checks already.
+      if (ownEdit.current !== null) return;
+      const type = event.inputType ?? '';
+      if (type === 'historyUndo' || type === 'historyRedo') {
+        // The engine's own undo (a menu's) moves the editor's history instead, once the engine
+        // has finished announcing it.
+        event.preventDefault();
+        setTimeout(() => moveHistoryLater(type === 'historyUndo' ? 'undo' : 'redo'), 0);
+        return;
+      }
       const start = face.selectionStart;
       const end = face.selectionEnd;
       selectionBefore.current = { start, end };
-      if (editRefused(start, end, event.inputType ?? '', live.current.locked)) {
+      pendingKind.current = changeKindOf(type);
+      if (editRefused(start, end, type, live.current.locked)) {
         event.preventDefault();
+        pendingKind.current = null;
+        showRefusalNow(start);
       }
     };
     face.addEventListener('beforeinput', onBeforeInput);
     return () => face.removeEventListener('beforeinput', onBeforeInput);
   }, []);
 
-  // Every move of the selection, also one made by a script, reaches `onSelect`. Engines announce
-  // it at the text area, at the document or at both; one listener that captures at the document
-  // hears them all, and the moves announced in one go are handled once.
-  const selectionMoved = useRef(() => {});
-  selectionMoved.current = () => onSelect();
-  useEffect(() => {
-    const face = faceRef.current;
-    if (face === null) return;
-    const doc = face.ownerDocument;
-    let queued = false;
-    const onSelectionChange = (): void => {
-      if (queued || doc.activeElement !== face) return;
-      queued = true;
-      queueMicrotask(() => {
-        queued = false;
-        selectionMoved.current();
-      });
-    };
-    doc.addEventListener('selectionchange', onSelectionChange, true);
-    return () => doc.removeEventListener('selectionchange', onSelectionChange, true);
-  }, []);
-
   const onInput = (event: FormEvent<HTMLTextAreaElement>): void => {
     const face = event.currentTarget;
     const next = face.value;
     const old = newest.ref.current;
+    const own = ownEdit.current;
+    const kind = own?.kind ?? pendingKind.current ?? 'step';
+    pendingKind.current = null;
     if (next === old) return;
     const { locked: lockedNow, files: keywords } = live.current;
     if (!lockedClipsIntact(old, next, clipsOf(next, keywords), lockedNow)) {
       const { start, end } = selectionBefore.current;
       face.value = old;
       face.setSelectionRange(start, end);
+      if (own === null) showRefusal(start);
       return;
+    }
+    if (kind !== 'history') {
+      const after = own?.after ?? face.selectionStart;
+      history.current = recordChange(
+        history.current,
+        old,
+        next,
+        selectionBefore.current,
+        after,
+        kind,
+      );
     }
     newest.record(next);
     relocate(old, next);
@@ -412,6 +603,7 @@ export function JournalEditor({
     const face = event.currentTarget;
     if (editRefused(face.selectionStart, face.selectionEnd, 'deleteByCut', live.current.locked)) {
       event.preventDefault();
+      showRefusal(face.selectionStart);
     }
   };
 
@@ -422,6 +614,7 @@ export function JournalEditor({
     const { text: current, clips: all, locked: lockedNow, files: keywords } = live.current;
     if (editRefused(start, end, 'insertFromPaste', lockedNow)) {
       event.preventDefault();
+      showRefusal(start);
       return;
     }
     if (!all.some((clip) => isInClip(start, clip))) return;
@@ -435,6 +628,11 @@ export function JournalEditor({
     if (face === null) return;
     const start = face.selectionStart;
     setCaret(start);
+    // A caret moved elsewhere than typing left it ends the typing step.
+    const last = history.current.done.at(-1);
+    if (history.current.open && (last === undefined || last.after !== start)) {
+      history.current = closeStep(history.current);
+    }
     if (live.current.editingStart !== null) checkRetention(start, face.selectionEnd);
   };
 
@@ -442,6 +640,27 @@ export function JournalEditor({
     onActivate();
     onSelect();
   };
+
+  // Every move of the selection, also one made by a script, reaches `onSelect`. Engines announce
+  // it at the text area, at the document or at both; one listener that captures at the document
+  // hears them all, and the moves announced in one go are handled once.
+  const selectionMoved = useEffectEvent(() => onSelect());
+  useEffect(() => {
+    const face = faceRef.current;
+    if (face === null) return;
+    const doc = face.ownerDocument;
+    let queued = false;
+    const onSelectionChange = (): void => {
+      if (queued || doc.activeElement !== face) return;
+      queued = true;
+      queueMicrotask(() => {
+        queued = false;
+        selectionMoved();
+      });
+    };
+    doc.addEventListener('selectionchange', onSelectionChange, true);
+    return () => doc.removeEventListener('selectionchange', onSelectionChange, true);
+  }, []);
 
   const onDoubleClick = (event: MouseEvent<HTMLTextAreaElement>): void => {
     const start = event.currentTarget.selectionStart;
@@ -458,19 +677,12 @@ export function JournalEditor({
 
   const onPointerMove = (event: PointerEvent<HTMLTextAreaElement>): void => {
     const hit = lockedClipAt(layerRef.current, event.clientX, event.clientY);
+    clearTimeout(tipTimer.current);
     if (hit !== null && live.current.lockedStarts.has(hit)) {
       setTooltip({ date, top: event.clientY + 14, left: event.clientX + 10 });
     } else {
       setTooltip(null);
     }
-  };
-
-  const onScroll = (): void => {
-    const face = faceRef.current;
-    const layer = layerRef.current;
-    if (face === null || layer === null) return;
-    layer.scrollTop = face.scrollTop;
-    layer.scrollLeft = face.scrollLeft;
   };
 
   const tip = tooltip !== null && tooltip.date === date ? tooltip : null;
@@ -514,6 +726,8 @@ export function JournalEditor({
           query={trigger.query}
           top={menuPosition.top}
           left={menuPosition.left}
+          maxHeight={menuPosition.maxHeight}
+          menuRef={menuRef}
           onHover={(index) => setActive({ key: triggerKey(trigger), index })}
           onPick={pick}
         />

@@ -5,6 +5,7 @@ import {
   continueClip,
   insertionRange,
   leaveClip,
+  leaveEmptyContinuation,
   normalizeLineEnds,
   pasteIntoClip,
   type PrefixOf,
@@ -152,4 +153,24 @@ describe('pasteIntoClip', () => {
 
 test('normalizeLineEnds turns CR LF and lone CR into line feeds', () => {
   expect(normalizeLineEnds('a\r\nb\rc\n\r\nd\r')).toBe('a\nb\nc\n\nd\n');
+});
+
+describe('leaveEmptyContinuation', () => {
+  test.each([
+    ['blanks at the end of the day', '/idea buy\n    |', '/idea buy\n|'],
+    ['blanks in the middle of a clip', '/idea a\n  |\n  b', '/idea a\n|\n  b'],
+    ['caret before the blanks', '/idea a\n| \t ', '/idea a\n|'],
+    ['a line with text', '/idea a\n  b|', null],
+    ['the clip first line', '/idea |', null],
+    ['outside any clip', 'plain\n   |', null],
+    ['an empty line after the clip', '/idea a\n|', null],
+  ])('%s', (_, marked, wanted) => {
+    const { text, start, end } = parse(marked);
+    const result = leaveEmptyContinuation(text, start, end, KEYWORDS);
+    expect(result === null ? null : mark(result.text, result.caret)).toBe(wanted);
+  });
+
+  test('a selection is left to the ordinary Enter', () => {
+    expect(leaveEmptyContinuation('/idea a\n   ', 9, 11, KEYWORDS)).toBeNull();
+  });
 });

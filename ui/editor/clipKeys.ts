@@ -117,3 +117,26 @@ export function pasteIntoClip(
   const inserted = clip === undefined ? lines.join('\n') : lines.join('\n' + prefixOf(clip));
   return replaceRange(text, range, inserted);
 }
+
+/**
+ * Enter on a continuation line of a clip that holds nothing but blanks: the blanks go and the
+ * caret stays at the start of the now empty line, which ends the clip, as Enter on an empty item
+ * ends a list. None when the caret is not on such a line (or a stretch is selected).
+ */
+export function leaveEmptyContinuation(
+  text: string,
+  start: number,
+  end: number,
+  keywords: readonly string[],
+): EditResult | null {
+  if (start !== end) return null;
+  const clip = clipAtCaret(text, start, keywords);
+  if (clip === null) return null;
+  const lineStart = text.lastIndexOf('\n', start - 1) + 1;
+  if (lineStart <= clip.tokenStart) return null;
+  const lineFeed = text.indexOf('\n', start);
+  const lineEnd = lineFeed === -1 ? text.length : lineFeed;
+  if (lineEnd > clip.contentEnd || lineEnd === lineStart) return null;
+  for (let at = lineStart; at < lineEnd; at++) if (!isBlankChar(text[at])) return null;
+  return { text: text.slice(0, lineStart) + text.slice(lineEnd), caret: lineStart };
+}

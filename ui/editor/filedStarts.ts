@@ -1,9 +1,9 @@
-import { filedClipStarts, type Clip } from '../../model/clips';
+import { filedClipStarts, type Clip, type FiledKey } from '../../model/clips';
 
 interface Entry {
   readonly date: string;
   readonly clips: readonly Clip[];
-  readonly filed: readonly string[];
+  readonly filed: readonly FiledKey[];
   readonly starts: ReadonlySet<number>;
 }
 
@@ -27,7 +27,7 @@ function sameClipTexts(a: readonly Clip[], b: readonly Clip[]): boolean {
 export function filedStartsOf(
   date: string,
   clips: readonly Clip[],
-  filed: readonly string[],
+  filed: readonly FiledKey[],
 ): ReadonlySet<number> {
   const previous = last;
   if (

@@ -16,6 +16,8 @@ const WIDTH_PROPERTIES = [
   'word-spacing',
   'font-kerning',
   'font-variant-ligatures',
+  // A tab is as wide as the surface draws it, not the default eight spaces.
+  'tab-size',
 ] as const;
 
 /** The properties that decide where a character of the surface is laid out. */
@@ -117,20 +119,43 @@ export function measureCaret(surface: HTMLTextAreaElement, index: number): Caret
   };
 }
 
+/** Where the keyword menu goes, in viewport pixels, and how tall it may be when it must scroll. */
+export interface MenuPlacement {
+  readonly top: number;
+  readonly left: number;
+  /** The most height the menu may take, or null when it shows whole. */
+  readonly maxHeight: number | null;
+}
+
+/** The gap between the slash's line and the menu. */
+const MENU_GAP = 6;
+/** The room the menu keeps from the viewport's top and bottom edges. */
+const MENU_MARGIN = 8;
+/** The menu's height assumed before it has been drawn. */
+const MENU_HEIGHT_GUESS = 240;
+
 /**
- * Where the keyword menu goes for a caret box: just under the caret, kept inside a viewport of
- * the given size (at most 240 px from its bottom and 320 px from its right, at least 12 px from
- * its left).
+ * Where the keyword menu goes for a caret box at the slash: just under the slash's line when the
+ * menu fits there, else just above that line; when it fits on neither side, on the side with more
+ * room, held to that room so it scrolls. It never covers the slash's line. Horizontally it stays
+ * inside the viewport (at most 320 px from its right, at least 12 px from its left).
  */
 export function menuPlacement(
   caret: CaretBox,
   viewportWidth: number,
   viewportHeight: number,
-): { top: number; left: number } {
-  return {
-    top: Math.min(caret.top + caret.height + 6, viewportHeight - 240),
-    left: Math.min(Math.max(12, caret.left), viewportWidth - 320),
-  };
+  menuHeight: number | null = null,
+): MenuPlacement {
+  const height = menuHeight !== null && menuHeight > 0 ? menuHeight : MENU_HEIGHT_GUESS;
+  const left = Math.min(Math.max(12, caret.left), viewportWidth - 320);
+  const below = caret.top + caret.height + MENU_GAP;
+  const roomBelow = viewportHeight - MENU_MARGIN - below;
+  const roomAbove = caret.top - MENU_GAP - MENU_MARGIN;
+  if (height <= roomBelow) return { top: below, left, maxHeight: null };
+  if (height <= roomAbove) return { top: caret.top - MENU_GAP - height, left, maxHeight: null };
+  if (roomBelow >= roomAbove) return { top: below, left, maxHeight: Math.max(0, roomBelow) };
+  const room = Math.max(0, roomAbove);
+  return { top: caret.top - MENU_GAP - room, left, maxHeight: room };
 }
 
 /**
@@ -156,7 +181,7 @@ export function layerCharBox(
   const walker = block.ownerDocument.createTreeWalker(block, NodeFilter.SHOW_TEXT);
   let offset = index - (blockStarts[low] ?? 0);
   for (let node = walker.nextNode(); node !== null; node = walker.nextNode()) {
-    if (node.parentElement?.classList.contains('clip-editing-note')) continue;
+    if (node.parentElement?.closest('.clip-editing-note')) continue;
     const length = node.textContent?.length ?? 0;
     if (offset < length) {
       const range = block.ownerDocument.createRange();

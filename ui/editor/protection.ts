@@ -1,5 +1,5 @@
 import { isInClip, type Clip } from '../../model/clips';
-import { textChange } from './textChange';
+import { textChange } from '../../model/textChange';
 
 /** The kinds of edit that remove the character before an empty selection. */
 const BACKWARD_KINDS: ReadonlySet<string> = new Set([

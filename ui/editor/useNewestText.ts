@@ -1,4 +1,4 @@
-import { useReducer, useRef, type RefObject } from 'react';
+import { useLayoutEffect, useRef, useState, type RefObject } from 'react';
 
 /** The newest text of the editor and the way to record an edit of its own. */
 export interface NewestText {
@@ -8,30 +8,34 @@ export interface NewestText {
   readonly record: (text: string) => void;
 }
 
+/** The owner's value as last seen, and the editor's last edit it has not handed back yet. */
+interface Tracked {
+  readonly seen: string;
+  readonly pending: string | null;
+}
+
 /**
  * The text the editor last produced or received. An edit the editor makes itself stays the
  * newest text until the owner's value equals it, so an owner that answers late never shows an
  * older text in between; any other value the owner hands over becomes the newest text at once.
  */
 export function useNewestText(value: string): NewestText {
-  const [, redraw] = useReducer((count: number) => count + 1, 0);
-  /** The editor's last edit that the owner has not handed back yet, or null. */
-  const pending = useRef<string | null>(null);
-  /** The owner's value as last seen. */
-  const seen = useRef(value);
+  const [tracked, setTracked] = useState<Tracked>({ seen: value, pending: null });
   // Worked out while drawing, from the value and the last edit alone: the same inputs always
-  // give the same text, and no second drawing is needed to settle it.
-  if (value !== seen.current) {
-    seen.current = value;
-    if (value === pending.current) pending.current = null;
+  // give the same text. A value not seen before is taken in at once, before anything is drawn.
+  let current = tracked;
+  if (value !== tracked.seen) {
+    current = { seen: value, pending: value === tracked.pending ? null : tracked.pending };
+    setTracked(current);
   }
-  const text = pending.current ?? value;
+  const text = current.pending ?? value;
   const ref = useRef(text);
-  ref.current = text;
+  useLayoutEffect(() => {
+    ref.current = text;
+  });
   const record = (edit: string): void => {
-    pending.current = edit === seen.current ? null : edit;
     ref.current = edit;
-    redraw();
+    setTracked((last) => ({ seen: last.seen, pending: edit === last.seen ? null : edit }));
   };
   return { text, ref, record };
 }

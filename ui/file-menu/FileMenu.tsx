@@ -1,3 +1,4 @@
+import type { Ref } from 'react';
 import { slugWords } from '../../model/state';
 import '../theme/file-menu.css';
 
@@ -11,6 +12,10 @@ export interface FileMenuProps {
   /** Top and left of the menu in viewport pixels. */
   readonly top: number;
   readonly left: number;
+  /** The most height it may take, scrolling beyond it, or null to show it whole. */
+  readonly maxHeight?: number | null;
+  /** Receives the popup's element, which the editor measures to place it. */
+  readonly menuRef?: Ref<HTMLDivElement>;
   readonly onHover: (index: number) => void;
   readonly onPick: (slug: string) => void;
 }
@@ -20,9 +25,21 @@ export interface FileMenuProps {
  * the active one marked. Pressing a button on an option picks it at once without taking the
  * focus or the selection from the editor.
  */
-export function FileMenu({ items, activeIndex, query, top, left, onHover, onPick }: FileMenuProps) {
+export function FileMenu({
+  items,
+  activeIndex,
+  query,
+  top,
+  left,
+  maxHeight = null,
+  menuRef,
+  onHover,
+  onPick,
+}: FileMenuProps) {
+  const style =
+    maxHeight === null ? { top, left } : { top, left, maxHeight, overflowY: 'auto' as const };
   return (
-    <div className="slash-menu" role="listbox" aria-label="Files" style={{ top, left }}>
+    <div ref={menuRef} className="slash-menu" role="listbox" aria-label="Files" style={style}>
       <div className="slash-kicker" aria-hidden="true">
         File this thought
       </div>

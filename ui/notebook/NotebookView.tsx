@@ -1,5 +1,14 @@
-import { useEffect, useLayoutEffect, useMemo, useRef, useState, type ChangeEvent } from 'react';
+import {
+  useEffect,
+  useEffectEvent,
+  useLayoutEffect,
+  useMemo,
+  useRef,
+  useState,
+  type ChangeEvent,
+} from 'react';
 import { measureTextWidth } from '../editor/measure';
+import { revealRange, type TextRange } from '../search/revealRange';
 import { hitRuns, searchNotebook, stripLogDates, tabText } from './notebookText';
 
 export interface NotebookViewProps {
@@ -10,6 +19,8 @@ export interface NotebookViewProps {
   readonly hideLogDates: boolean;
   readonly onChange: (text: string) => void;
   readonly onActivate: () => void;
+  /** A stretch of the shown text to select and scroll into view, such as a search hit. */
+  readonly selection?: TextRange;
 }
 
 /**
@@ -18,7 +29,7 @@ export interface NotebookViewProps {
  * the notebook text itself changes only through typing while unlocked.
  */
 export function NotebookView(props: NotebookViewProps) {
-  const { slug, value, query, unlocked, onChange, onActivate } = props;
+  const { slug, value, query, unlocked, onChange, onActivate, selection } = props;
   const stripping = props.hideLogDates && !unlocked;
   const shown = useMemo(() => (stripping ? stripLogDates(value) : value), [value, stripping]);
   const search = useMemo(() => searchNotebook(shown, query), [shown, query]);
@@ -31,16 +42,15 @@ export function NotebookView(props: NotebookViewProps) {
   // The tab is as wide as a log date prefix, so continuation lines start under their entry's
   // text; measured again once the fonts have loaded, since the fallback face is narrower.
   const tab = tabText(value, stripping);
-  const measureTab = useRef<() => void>(() => undefined);
-  measureTab.current = () => {
+  const measureTab = useEffectEvent(() => {
     const face = faceRef.current;
     if (face !== null) setTabWidth(Math.max(1, measureTextWidth(face, tab)));
-  };
-  useLayoutEffect(() => measureTab.current(), [tab]);
+  });
+  useLayoutEffect(() => measureTab(), [tab]);
   useEffect(() => {
     let live = true;
     void document.fonts?.ready.then(() => {
-      if (live) measureTab.current();
+      if (live) measureTab();
     });
     return () => {
       live = false;
@@ -56,6 +66,11 @@ export function NotebookView(props: NotebookViewProps) {
     layer.scrollLeft = face.scrollLeft;
   };
   useLayoutEffect(alignLayer, [hits, search, shown]);
+
+  useEffect(() => {
+    const face = faceRef.current;
+    if (face !== null && selection !== undefined) revealRange(face, selection);
+  }, [selection]);
 
   const onText = (event: ChangeEvent<HTMLTextAreaElement>) => {
     if (!stripping) onChange(event.target.value);

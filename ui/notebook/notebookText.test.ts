@@ -1,5 +1,12 @@
 import { describe, expect, it } from 'vitest';
-import { findHits, hitRuns, searchNotebook, stripLogDates, tabText } from './notebookText';
+import {
+  findHits,
+  hitRuns,
+  searchNotebook,
+  strippedOffset,
+  stripLogDates,
+  tabText,
+} from './notebookText';
 
 const NOTEBOOK = '2025-03-14 — buy a lamp\n\tfrom the market\n2025-03-15 — Lamp again\n';
 
@@ -82,5 +89,20 @@ describe('hitRuns', () => {
       { text: '.', hit: false },
     ]);
     expect(runs.map((run) => run.text).join('')).toBe(text);
+  });
+});
+
+describe('strippedOffset', () => {
+  const text = '2025-03-01 — fix the lamp\n\tmore\n2025-03-02 — a kite\n';
+  it.each([
+    [0, 0],
+    [13, 0],
+    [17, 4],
+    [text.indexOf('kite'), stripLogDates(text).indexOf('kite')],
+    [text.indexOf('more'), stripLogDates(text).indexOf('more')],
+    // Inside a removed prefix: where the prefix stood.
+    [text.indexOf('2025-03-02') + 4, stripLogDates(text).indexOf('a kite')],
+  ])('offset %i of the text is %i of the text without dates', (offset, shown) => {
+    expect(strippedOffset(text, offset)).toBe(shown);
   });
 });

@@ -21,6 +21,20 @@ export function stripLogDates(text: string): string {
 }
 
 /**
+ * Where an offset of the notebook text lies in the text shown with log dates hidden: moved back
+ * by the prefixes removed before it; an offset inside a removed prefix goes to where it stood.
+ */
+export function strippedOffset(text: string, offset: number): number {
+  let removed = 0;
+  for (const match of text.matchAll(LINE_LOG_DATE)) {
+    const prefixStart = match.index + match[1]!.length;
+    if (prefixStart >= offset) break;
+    removed += Math.min(offset, match.index + match[0].length) - prefixStart;
+  }
+  return offset - removed;
+}
+
+/**
  * The text whose width a tab takes in a notebook, so continuation lines start under the text of
  * their entry's first line: two spaces while dates are stripped, else the first log date prefix
  * in the notebook, or a placeholder prefix of the same width when it holds none.

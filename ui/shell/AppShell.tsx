@@ -1,14 +1,24 @@
-import { useCallback, useRef, useState, type ReactNode } from 'react';
-import { todayKey } from '../../model/calendar';
+import { useCallback, useEffect, useLayoutEffect, useRef, useState, type ReactNode } from 'react';
+import { addDays, todayKey } from '../../model/calendar';
 import { normalizeSlug } from '../../model/state';
 import { memberText } from '../../model/textMap';
 import { useJournal } from '../../store/useJournal';
 import { JournalEditor } from '../editor/JournalEditor';
 import { NotebookView } from '../notebook/NotebookView';
 import { readHideLogDates, storeHideLogDates } from '../notebook/logDatesPreference';
+import { GoToDate } from '../calendar/GoToDate';
+import { strippedOffset, stripLogDates } from '../notebook/notebookText';
+import type { TextRange } from '../search/revealRange';
+import { SearchPanel, type SearchTarget } from '../search/SearchPanel';
 import { Sidebar } from '../sidebar/Sidebar';
 import { hintText } from './hintText';
+import { KeyboardShortcuts } from './KeyboardShortcuts';
 import { JournalMast, NotebookMast } from './Masthead';
+import { QuestionDialog } from './QuestionDialog';
+import { shellKeyAction } from './shellKeys';
+import { SIDEBAR_ID } from './sidebarId';
+import { SaveAlert } from './SaveAlert';
+import { StatusLine } from './StatusLine';
 import {
   followRename,
   goToDay,
@@ -28,6 +38,16 @@ export interface UpdateViews {
   readonly rail: ReactNode;
 }
 
+/** The one dialog over the page, if any: the search, the calendar or the list of keys. */
+type Overlay = 'search' | 'calendar' | 'shortcuts' | null;
+
+/** A stretch to select once a day or notebook opens from the search. */
+interface Reveal {
+  readonly kind: 'day' | 'notebook';
+  readonly key: string;
+  readonly range: TextRange;
+}
+
 export interface AppShellProps {
   /** The update flow's views; absent without the host. */
   readonly update?: UpdateViews;
@@ -45,6 +65,7 @@ export function AppShell({ update }: AppShellProps) {
   const [nav, setNavState] = useState<Navigation>(() => initialNavigation(today));
   const [sidebarOpen, setSidebarOpen] = useState(() => !isNarrowViewport());
   const [hideLogDates, setHideLogDates] = useState(() => readHideLogDates());
+  const [reveal, setReveal] = useState<Reveal | null>(null);
   const { view } = nav;
   const unlocked = isUnlocked(nav);
 
@@ -61,6 +82,7 @@ export function AppShell({ update }: AppShellProps) {
       if (step === null) return false;
       if (step.commit !== null) commitBody(step.commit);
       setNav(step.next);
+      setReveal(null);
       return true;
     },
     [commitBody, setNav],
@@ -105,6 +127,127 @@ export function AppShell({ update }: AppShellProps) {
 
   const closeSidebar = () => setSidebarOpen(false);
   const toggleSidebar = () => setSidebarOpen((open) => !open);
+  const saveFailed = journal.persistError !== null;
+
+  // The search, the calendar and the list of keys: one at a time. Closing one puts the focus
+  // back where the user was; opening a day or notebook from one leaves it there.
+  const [overlay, setOverlay] = useState<Overlay>(null);
+  const returnFocus = useRef<HTMLElement | null>(null);
+  const openOverlay = useCallback((next: Exclude<Overlay, null>) => {
+    const focused = document.activeElement;
+    if (focused instanceof HTMLElement && focused.closest('dialog') === null) {
+      returnFocus.current = focused;
+    }
+    setOverlay(next);
+  }, []);
+  const closeOverlay = useCallback(() => setOverlay(null), []);
+  // The focus goes back once the dialog has gone: while it is open the page behind it is inert.
+  useEffect(() => {
+    if (overlay !== null) return;
+    const back = returnFocus.current;
+    returnFocus.current = null;
+    if (!back?.isConnected) return;
+    // The engine may have handed the focus back itself as the dialog closed, without the text
+    // area taking typing again (Chromium); taking it anew makes it whole.
+    if (document.activeElement === back) back.blur();
+    back.focus({ preventScroll: true });
+  }, [overlay]);
+  const onSearch = useCallback(() => openOverlay('search'), [openOverlay]);
+  const onGoToDate = useCallback(() => openOverlay('calendar'), [openOverlay]);
+
+  const openFromOverlay = (kind: 'day' | 'notebook', key: string, hit: TextRange | null) => {
+    returnFocus.current = null;
+    setOverlay(null);
+    const opened =
+      kind === 'day'
+        ? take(goToDay(navRef.current, key, todayKey()))
+        : take(openNotebook(navRef.current, key));
+    if (!opened) return;
+    if (isNarrowViewport()) setSidebarOpen(false);
+    let range = hit;
+    if (range !== null && kind === 'notebook' && hideLogDates) {
+      // A notebook opens locked, so with dates hidden it shows its text without them.
+      const text = memberText(state.notebooks, key) ?? '';
+      range = { start: strippedOffset(text, range.start), end: strippedOffset(text, range.end) };
+      if (stripLogDates(text) === text) range = hit;
+    }
+    setReveal(range === null ? null : { kind, key, range });
+  };
+  const onSearchOpen = (target: SearchTarget) =>
+    openFromOverlay(target.kind, target.key, target.hit);
+
+  // The shell's keys are taken before anything else sees them, so none of them reaches a writing
+  // surface as text or as one of its own keys.
+  const keys = useRef({ overlay, sidebarOpen });
+  useLayoutEffect(() => {
+    keys.current = { overlay, sidebarOpen };
+  });
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      if (event.isComposing) return;
+      const action = shellKeyAction(event);
+      if (action === null) return;
+      event.preventDefault();
+      event.stopPropagation();
+      const { view: shown } = navRef.current;
+      const open = keys.current.overlay !== null;
+      switch (action) {
+        case 'search':
+          if (keys.current.overlay === 'search') {
+            document.querySelector<HTMLInputElement>('.search-panel input')?.select();
+          } else openOverlay('search');
+          return;
+        case 'go-to-date':
+          openOverlay('calendar');
+          return;
+        case 'shortcuts':
+          openOverlay('shortcuts');
+          return;
+        case 'toggle-sidebar':
+          if (!open) setSidebarOpen((was) => !was);
+          return;
+        case 'today':
+          if (!open) take(goToDay(navRef.current, todayKey(), todayKey()));
+          return;
+        case 'previous-day':
+        case 'next-day':
+          if (open || shown.kind !== 'journal') return;
+          take(
+            goToDay(
+              navRef.current,
+              addDays(shown.date, action === 'next-day' ? 1 : -1),
+              todayKey(),
+            ),
+          );
+          return;
+      }
+    };
+    // Escape closes the narrow drawer only when nothing nearer the focus (a menu, a form, a
+    // dialog) took it first.
+    const onEscape = (event: KeyboardEvent) => {
+      if (event.key !== 'Escape' || event.defaultPrevented || event.isComposing) return;
+      if (keys.current.overlay !== null || !keys.current.sidebarOpen || !isNarrowViewport()) {
+        return;
+      }
+      event.preventDefault();
+      setSidebarOpen(false);
+      // The focus goes back to the drawer's toggle, which stays where it was.
+      document.querySelector<HTMLElement>(`.mast [aria-controls="${SIDEBAR_ID}"]`)?.focus();
+    };
+    window.addEventListener('keydown', onKey, true);
+    window.addEventListener('keydown', onEscape);
+    return () => {
+      window.removeEventListener('keydown', onKey, true);
+      window.removeEventListener('keydown', onEscape);
+    };
+  }, [openOverlay, take]);
+
+  const shownReveal =
+    reveal !== null &&
+    ((reveal.kind === 'day' && view.kind === 'journal' && view.date === reveal.key) ||
+      (reveal.kind === 'notebook' && view.kind === 'notebook' && view.slug === reveal.key))
+      ? reveal.range
+      : undefined;
 
   return (
     <div className={sidebarOpen ? 'app rail-open' : 'app'}>
@@ -124,14 +267,20 @@ export function AppShell({ update }: AppShellProps) {
         onExport={() => void journal.exportMarkdown()}
         onImport={() => void journal.importMarkdownFile()}
         onRetrySave={() => void journal.retrySave()}
+        onSearch={onSearch}
+        onGoToDate={onGoToDate}
+        folderNotice={journal.folderNotice}
+        onDismissFolderNotice={journal.dismissFolderNotice}
         update={update?.rail}
       />
+      {sidebarOpen && <div className="rail-backdrop" aria-hidden="true" onClick={closeSidebar} />}
       <main className="desk">
         {view.kind === 'journal' ? (
           <JournalMast
             date={view.date}
             today={today}
             open={sidebarOpen}
+            saveFailed={saveFailed}
             onToggle={toggleSidebar}
             onGoToDay={onGoToDay}
           />
@@ -142,6 +291,7 @@ export function AppShell({ update }: AppShellProps) {
             unlocked={unlocked}
             hideLogDates={hideLogDates}
             open={sidebarOpen}
+            saveFailed={saveFailed}
             onToggle={toggleSidebar}
             onQuery={(searchQuery) => setNav({ ...navRef.current, searchQuery })}
             onToggleLogDates={toggleLogDates}
@@ -160,6 +310,7 @@ export function AppShell({ update }: AppShellProps) {
             filed={state.filed}
             onChange={(text) => journal.setBody(view.date, text)}
             onActivate={closeSidebar}
+            selection={shownReveal}
           />
         ) : (
           <NotebookView
@@ -171,10 +322,31 @@ export function AppShell({ update }: AppShellProps) {
             hideLogDates={hideLogDates}
             onChange={(text) => journal.setNotebook(view.slug, text)}
             onActivate={closeSidebar}
+            selection={shownReveal}
           />
         )}
+        <SaveAlert
+          message={journal.persistError}
+          sidebarOpen={sidebarOpen}
+          onRetrySave={() => void journal.retrySave()}
+        />
+        <StatusLine notice={journal.notice} />
         <p className="hint">{hintText(view, unlocked, hideLogDates)}</p>
       </main>
+      <QuestionDialog />
+      {overlay === 'search' && (
+        <SearchPanel state={state} today={today} onOpen={onSearchOpen} onClose={closeOverlay} />
+      )}
+      {overlay === 'calendar' && (
+        <GoToDate
+          journals={state.journals}
+          today={today}
+          start={view.kind === 'journal' ? view.date : today}
+          onOpen={(date) => openFromOverlay('day', date, null)}
+          onClose={closeOverlay}
+        />
+      )}
+      {overlay === 'shortcuts' && <KeyboardShortcuts onClose={closeOverlay} />}
     </div>
   );
 }

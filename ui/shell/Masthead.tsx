@@ -1,21 +1,31 @@
+import { SIDEBAR_ID } from './sidebarId';
 import { addDays, dayLabel } from '../../model/calendar';
+import { ArrowLeftIcon, ArrowRightIcon, MenuIcon } from '../theme/icons';
 
 interface SidebarToggleProps {
   readonly open: boolean;
+  /** Whether the persistence message is set; the toggle then carries a mark. */
+  readonly saveFailed: boolean;
   readonly onToggle: () => void;
 }
 
-/** The button that shows or hides the sidebar, named for what it does next. */
-function SidebarToggle({ open, onToggle }: SidebarToggleProps) {
+/**
+ * The button that shows or hides the sidebar, named for what it does next. While saving has
+ * failed it carries a mark and says so, since the message waits in the sidebar.
+ */
+function SidebarToggle({ open, saveFailed, onToggle }: SidebarToggleProps) {
+  const name = open ? 'Hide sidebar' : 'Show sidebar';
   return (
     <button
       type="button"
-      className="ghost nav"
-      aria-label={open ? 'Hide sidebar' : 'Show sidebar'}
+      className={saveFailed ? 'ghost nav marked' : 'ghost nav'}
+      aria-label={saveFailed ? `${name} (saving failed)` : name}
       aria-expanded={open}
+      aria-controls={SIDEBAR_ID}
       onClick={onToggle}
     >
-      ☰
+      <MenuIcon />
+      {saveFailed && <span className="toggle-mark" aria-hidden="true" />}
     </button>
   );
 }
@@ -27,17 +37,18 @@ interface JournalMastProps extends SidebarToggleProps {
 }
 
 /** The masthead of a day: the day's name between the previous-day and next-day arrows. */
-export function JournalMast({ date, today, open, onToggle, onGoToDay }: JournalMastProps) {
+export function JournalMast(props: JournalMastProps) {
+  const { date, today, onGoToDay } = props;
   return (
     <header className="mast">
-      <SidebarToggle open={open} onToggle={onToggle} />
+      <SidebarToggle open={props.open} saveFailed={props.saveFailed} onToggle={props.onToggle} />
       <button
         type="button"
         className="ghost nav"
         aria-label="Previous day"
         onClick={() => onGoToDay(addDays(date, -1))}
       >
-        ←
+        <ArrowLeftIcon />
       </button>
       <div className="when">
         <p className="kicker">Journal</p>
@@ -53,7 +64,7 @@ export function JournalMast({ date, today, open, onToggle, onGoToDay }: JournalM
         disabled={date >= today}
         onClick={() => onGoToDay(addDays(date, 1))}
       >
-        →
+        <ArrowRightIcon />
       </button>
     </header>
   );
@@ -69,12 +80,34 @@ interface NotebookMastProps extends SidebarToggleProps {
   readonly onToggleEditing: () => void;
 }
 
+interface SwitchProps {
+  readonly on: boolean;
+  readonly whenOn: string;
+  readonly whenOff: string;
+  readonly onClick: () => void;
+}
+
+/**
+ * A button whose label names what a click does next. It is as wide as its longer label in both
+ * states, so that a click where a button was never lands on its neighbour after the label changed.
+ */
+function Switch({ on, whenOn, whenOff, onClick }: SwitchProps) {
+  return (
+    <button type="button" className="ghost switch" onClick={onClick}>
+      <span className="switch-label">{on ? whenOn : whenOff}</span>
+      <span className="switch-label switch-other" aria-hidden="true">
+        {on ? whenOff : whenOn}
+      </span>
+    </button>
+  );
+}
+
 /** The masthead of a notebook: its name, the search field, and the dates and editing switches. */
 export function NotebookMast(props: NotebookMastProps) {
   const { slug, query, unlocked, hideLogDates } = props;
   return (
     <header className="mast">
-      <SidebarToggle open={props.open} onToggle={props.onToggle} />
+      <SidebarToggle open={props.open} saveFailed={props.saveFailed} onToggle={props.onToggle} />
       <div className="when">
         <p className="kicker">Notebook</p>
         <h1>{slug}</h1>
@@ -94,12 +127,18 @@ export function NotebookMast(props: NotebookMastProps) {
           onChange={(event) => props.onQuery(event.target.value)}
         />
       </div>
-      <button type="button" className="ghost" onClick={props.onToggleLogDates}>
-        {hideLogDates ? 'Show log dates' : 'Hide log dates'}
-      </button>
-      <button type="button" className="ghost" onClick={props.onToggleEditing}>
-        {unlocked ? 'Lock' : 'Activate editing'}
-      </button>
+      <Switch
+        on={hideLogDates}
+        whenOn="Show log dates"
+        whenOff="Hide log dates"
+        onClick={props.onToggleLogDates}
+      />
+      <Switch
+        on={unlocked}
+        whenOn="Lock"
+        whenOff="Activate editing"
+        onClick={props.onToggleEditing}
+      />
     </header>
   );
 }

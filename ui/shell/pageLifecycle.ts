@@ -1,3 +1,4 @@
+import { closeRequestHasMark, type InputMarkWatch } from './inputMark';
 import { CLOSE_FLUSH_LIMIT_MS, closeAfterFlush, quitFlush, type FlushingStore } from './quitFlush';
 
 /** Whether a user-agent text names Windows, whose scroll bars the theme draws itself. */
@@ -20,29 +21,35 @@ export function saveWhenPageGoes(store: FlushingStore): void {
 
 /** The host's window operations the close handling uses. */
 export interface ClosingWindow {
-  onCloseRequested(listener: () => void): void;
+  /** The listener receives the request's detail from the host. */
+  onCloseRequested(listener: (detail?: unknown) => void): void;
   destroyWindow(): Promise<void>;
 }
 
 /**
- * Takes over the window's close request: the request is cancelled by the host, the journal is
- * saved for at most the close limit, then the window is destroyed. `rescue`, when given, keeps
- * what the saving could not write before the window goes (see `closeAfterFlush`).
+ * Takes over the window's close request: the request is cancelled by the host, the keys typed
+ * before it are awaited (when the host sent its input mark behind them, for a bounded time), the
+ * journal is saved for at most the close limit, then the window is destroyed. `rescue`, when
+ * given, keeps what the saving could not write before the window goes (see `closeAfterFlush`).
  */
 export function saveOnCloseRequest(
   store: FlushingStore,
   host: ClosingWindow,
   rescue?: () => Promise<unknown>,
+  input?: InputMarkWatch,
 ): void {
   let closing = false;
-  host.onCloseRequested(() => {
+  host.onCloseRequested((detail) => {
     if (closing) return;
     closing = true;
-    void closeAfterFlush(
-      () => quitFlush(store),
-      () => host.destroyWindow(),
-      CLOSE_FLUSH_LIMIT_MS,
-      rescue,
+    const typed = input !== undefined && closeRequestHasMark(detail);
+    void (typed ? input.arrived() : Promise.resolve(true)).then(() =>
+      closeAfterFlush(
+        () => quitFlush(store),
+        () => host.destroyWindow(),
+        CLOSE_FLUSH_LIMIT_MS,
+        rescue,
+      ),
     );
   });
 }

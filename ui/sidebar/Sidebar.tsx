@@ -1,8 +1,9 @@
 import { memo, type ReactNode } from 'react';
 import type { JournalState } from '../../model/state';
+import { SIDEBAR_ID } from '../shell/sidebarId';
 import type { ViewState } from '../shell/viewState';
 import { DayTree, RecentDays } from './DayLists';
-import { folderBaseName } from './folderBaseName';
+import { baseName } from '../../store/baseName';
 import { KeywordSection } from './KeywordSection';
 import { useListingJournal } from './listedDaysCache';
 import { notebookSlugs } from './notebookSlugs';
@@ -23,6 +24,13 @@ export interface SidebarProps {
   readonly onExport: () => void;
   readonly onImport: () => void;
   readonly onRetrySave: () => void;
+  /** Opens the journal search. */
+  readonly onSearch: () => void;
+  /** Opens the calendar that goes to a date. */
+  readonly onGoToDate: () => void;
+  /** Where outside versions of pages edited here were kept, or null. */
+  readonly folderNotice?: string | null;
+  readonly onDismissFolderNotice?: () => void;
   /** The update flow's rail, first in the footer; absent without the host. */
   readonly update?: ReactNode;
 }
@@ -40,6 +48,7 @@ function SidebarPanel(props: SidebarProps) {
 
   return (
     <aside
+      id={SIDEBAR_ID}
       className={open ? 'rail open' : 'rail'}
       aria-label="Sidebar"
       aria-hidden={open ? undefined : true}
@@ -47,6 +56,27 @@ function SidebarPanel(props: SidebarProps) {
     >
       <div className="rail-head">
         <p className="kicker">Dovrel</p>
+      </div>
+
+      <div className="rail-find">
+        <button
+          type="button"
+          className="rail-search"
+          aria-label="Search the journal"
+          aria-keyshortcuts="Control+K"
+          onClick={props.onSearch}
+        >
+          <span>Search the journal</span>
+          <kbd>Ctrl K</kbd>
+        </button>
+        <button
+          type="button"
+          className="ghost tiny rail-go-to-date"
+          aria-keyshortcuts="Control+G"
+          onClick={props.onGoToDate}
+        >
+          Go to a date
+        </button>
       </div>
 
       <section className="rail-section">
@@ -99,7 +129,7 @@ function SidebarPanel(props: SidebarProps) {
         <h2>Your files</h2>
         {props.dataDir !== null ? (
           <>
-            <p className="rail-static">{folderBaseName(props.dataDir)}</p>
+            <p className="rail-static">{baseName(props.dataDir)}</p>
             <p className="rail-path">{props.dataDir}</p>
             <p className="rail-empty">
               Days in journals/, notebooks in notebooks/. This is not the installer folder.
@@ -123,6 +153,14 @@ function SidebarPanel(props: SidebarProps) {
 
       <div className="rail-foot">
         {props.update}
+        {props.folderNotice != null && (
+          <div className="rail-error rail-notice" role="status">
+            <p>{props.folderNotice}</p>
+            <button type="button" className="ghost tiny" onClick={props.onDismissFolderNotice}>
+              Dismiss
+            </button>
+          </div>
+        )}
         {props.persistError !== null && (
           <div className="rail-error" role="alert">
             <p>{props.persistError}</p>

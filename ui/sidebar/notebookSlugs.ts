@@ -1,4 +1,4 @@
-import type { TextMap } from '../../model/textMap';
+import { memberNames, type TextMap } from '../../model/textMap';
 
 /**
  * The slugs that have a notebook, in plain character code order, so "work-log" comes before
@@ -6,5 +6,5 @@ import type { TextMap } from '../../model/textMap';
  */
 export function notebookSlugs(notebooks: TextMap): string[] {
   // The default order compares UTF-16 code units.
-  return Object.keys(notebooks).sort();
+  return memberNames(notebooks).sort();
 }

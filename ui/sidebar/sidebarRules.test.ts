@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { folderBaseName } from './folderBaseName';
+import { baseName } from '../../store/baseName';
 import { addableName, renamableName } from './keywordNames';
 import { notebookSlugs } from './notebookSlugs';
 
@@ -36,7 +36,7 @@ describe('renamableName', () => {
   });
 });
 
-describe('folderBaseName', () => {
+describe('baseName', () => {
   it.each([
     ['C:\\Users\\ann\\Documents\\Dovrel', 'Dovrel'],
     ['C:\\Users\\ann\\Documents\\Dovrel\\', 'Dovrel'],
@@ -46,7 +46,7 @@ describe('folderBaseName', () => {
     ['/', '/'],
     ['\\\\', '\\\\'],
   ])('%s', (path, name) => {
-    expect(folderBaseName(path)).toBe(name);
+    expect(baseName(path)).toBe(name);
   });
 });
 

@@ -9,3 +9,5 @@ import './writing.css';
 import './sidebar.css';
 import './notebook.css';
 import './update.css';
+import './search.css';
+import './calendar.css';

@@ -2,6 +2,7 @@
  * The update flow's backend inside the desktop host: the bridge's self-update operations and its
  * relaunch facility.
  */
+import { injectedBridge } from '../../store/hostCommands';
 import type { AvailableUpdate, DownloadEvent, UpdateBackend } from './updateController';
 
 /** What the host's update service reports about a newer version. */
@@ -21,16 +22,14 @@ export interface UpdateBridge {
 
 /** The bridge's update operations, or undefined when the page runs without the host. */
 export function findUpdateBridge(): UpdateBridge | undefined {
-  const candidate = (globalThis as { __dovrel?: unknown }).__dovrel;
-  if (typeof candidate !== 'object' || candidate === null) return undefined;
-  const bridge = candidate as Partial<Record<keyof UpdateBridge, unknown>> & { invoke?: unknown };
+  const bridge = injectedBridge();
+  if (bridge === undefined) return undefined;
   const complete =
-    typeof bridge.invoke === 'function' &&
     typeof bridge.checkUpdate === 'function' &&
     typeof bridge.downloadUpdate === 'function' &&
     typeof bridge.installUpdate === 'function' &&
     typeof bridge.restart === 'function';
-  return complete ? (candidate as UpdateBridge) : undefined;
+  return complete ? (bridge as unknown as UpdateBridge) : undefined;
 }
 
 /**

@@ -138,12 +138,12 @@ describe('UpdateController transitions', () => {
       expected: { kind: 'error', message: CHECK_FAILED, retry: 'check' },
     },
     {
-      name: 'checking → idle when an automatic check fails',
+      name: 'checking → error (retry check) when an automatic check fails',
       run: async (h) => {
         void h.controller.check(false);
         await h.backend.answer(new Error());
       },
-      expected: { kind: 'idle' },
+      expected: { kind: 'error', message: CHECK_FAILED, retry: 'check' },
     },
     {
       name: 'checking → idle when an automatic check finds nothing',

@@ -73,8 +73,9 @@ export class UpdateController {
 
   /**
    * Looks for a newer version and, when one exists, downloads it at once. A manual check (from a
-   * button) reports failures and "no update"; an automatic one stays silent, and does nothing
-   * while an update is already waiting to be installed.
+   * button) reports "no update"; an automatic one says nothing then, and does nothing while an
+   * update is already waiting to be installed. A failed check of either kind is reported; the
+   * views show it in the sidebar's rail only, where the check can be tried again.
    */
   async check(manual: boolean): Promise<void> {
     const kind = this.status.kind;
@@ -90,7 +91,7 @@ export class UpdateController {
         update = await this.backend.check();
       } catch {
         this.pending = null;
-        this.publish(manual ? { kind: 'error', message: CHECK_FAILED, retry: 'check' } : IDLE);
+        this.publish({ kind: 'error', message: CHECK_FAILED, retry: 'check' });
         return;
       }
       if (update === null) {

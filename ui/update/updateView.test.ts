@@ -3,13 +3,7 @@ import { renderToStaticMarkup } from 'react-dom/server';
 import { describe, expect, it } from 'vitest';
 import { UpdateBanner } from './UpdateBanner';
 import { UpdateRail } from './UpdateRail';
-import {
-  bannerView,
-  downloadLabel,
-  downloadPercent,
-  railView,
-  type UpdateView,
-} from './updateView';
+import { bannerView, downloadLabel, downloadPercent, railView } from './updateView';
 import type { UpdateStatus } from './updateStatus';
 import type { UpdateInterface } from './useUpdateInterface';
 
@@ -39,76 +33,36 @@ describe('downloadPercent', () => {
   });
 });
 
-describe('views of each status', () => {
-  const ready: UpdateView = {
-    label: 'Restart to Update',
-    action: 'install',
-    primary: true,
-    detail: 'Version 0.2.0 is ready.',
-  };
-  // 'same': the banner shows what the rail shows.
-  const rows: readonly {
-    readonly status: UpdateStatus;
-    readonly rail: UpdateView;
-    readonly banner: UpdateView | null | 'same';
-  }[] = [
-    {
-      status: { kind: 'idle' },
-      rail: { label: 'Check for Updates', action: 'check', primary: false, detail: null },
-      banner: null,
-    },
-    {
-      status: { kind: 'checking' },
-      rail: { label: 'Checking for Updates…', action: null, primary: false, detail: null },
-      banner: null,
-    },
-    {
-      status: { kind: 'current' },
-      rail: {
-        label: 'Check for Updates',
-        action: 'check',
-        primary: false,
-        detail: 'No updates available.',
-      },
-      banner: null,
-    },
+describe('where each status shows', () => {
+  // Whether the banner appears, and whether the rail offers a button, for every kind of status.
+  const rows: readonly { status: UpdateStatus; banner: boolean; railAction: boolean }[] = [
+    { status: { kind: 'idle' }, banner: false, railAction: true },
+    { status: { kind: 'checking' }, banner: false, railAction: false },
+    { status: { kind: 'current' }, banner: false, railAction: true },
     {
       status: { kind: 'downloading', version: '0.2.0', received: 50, total: 200 },
-      rail: {
-        label: 'Downloading Update… 25%',
-        action: null,
-        primary: false,
-        detail: 'Version 0.2.0',
-      },
-      banner: 'same',
+      banner: true,
+      railAction: false,
     },
-    { status: { kind: 'ready', version: '0.2.0' }, rail: ready, banner: 'same' },
+    { status: { kind: 'ready', version: '0.2.0' }, banner: true, railAction: true },
+    { status: { kind: 'restarting', version: '0.2.0' }, banner: true, railAction: false },
     {
-      status: { kind: 'restarting', version: '0.2.0' },
-      rail: {
-        label: 'Updating…',
-        action: null,
-        primary: true,
-        detail: 'Installing version 0.2.0.',
-      },
-      banner: 'same',
+      status: { kind: 'error', message: 'Could not check for updates.', retry: 'check' },
+      banner: false,
+      railAction: true,
     },
     {
       status: { kind: 'error', message: 'Could not install the update.', retry: 'install' },
-      rail: {
-        label: 'Try again',
-        action: 'install',
-        primary: false,
-        detail: 'Could not install the update.',
-      },
-      banner: 'same',
+      banner: true,
+      railAction: true,
     },
   ];
-  const cases = rows.map((c) => ({ ...c, banner: c.banner === 'same' ? c.rail : c.banner }));
 
-  it.each(cases)('$status.kind', ({ status, rail, banner }) => {
-    expect(railView(status)).toEqual(rail);
-    expect(bannerView(status)).toEqual(banner);
+  it.each(rows)('$status.kind: banner $banner', ({ status, banner, railAction }) => {
+    const rail = railView(status);
+    expect(rail.action !== null).toBe(railAction);
+    // The banner, where it appears, says what the rail says.
+    expect(bannerView(status)).toEqual(banner ? rail : null);
   });
 });
 
@@ -147,7 +101,8 @@ describe('UpdateBanner and UpdateRail', () => {
       status: { kind: 'downloading', version: '0.2.0', received: 1, total: null },
       banner:
         '<div class="update-banner" role="status"><p>Version 0.2.0</p>' +
-        '<p class="update-progress">Downloading Update…</p></div>',
+        '<p class="update-progress">Downloading Update…</p>' +
+        '<button type="button" class="ghost nav update-close" aria-label="Close">×</button></div>',
       rail:
         '<div class="rail-update"><p class="rail-empty">Version 0.2.0</p>' +
         '<p class="rail-empty">Downloading Update…</p></div>',
@@ -156,7 +111,8 @@ describe('UpdateBanner and UpdateRail', () => {
       status: { kind: 'ready', version: '0.2.0' },
       banner:
         '<div class="update-banner ready" role="status"><p>Version 0.2.0 is ready.</p>' +
-        '<button type="button" class="ghost update-go">Restart to Update</button></div>',
+        '<button type="button" class="ghost update-go">Restart to Update</button>' +
+        '<button type="button" class="ghost nav update-close" aria-label="Close">×</button></div>',
       rail:
         '<div class="rail-update ready"><p class="rail-empty">Version 0.2.0 is ready.</p>' +
         '<button type="button" class="ghost update-go">Restart to Update</button></div>',

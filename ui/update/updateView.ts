@@ -1,7 +1,7 @@
 /**
  * How each update status looks in the banner above the main view and in the sidebar's rail.
  */
-import type { UpdateRetry, UpdateStatus } from './updateStatus';
+import { CHECK_FAILED, type UpdateRetry, type UpdateStatus } from './updateStatus';
 
 /** One status as a view shows it: a label, the action its button runs, and a detail line. */
 export interface UpdateView {
@@ -75,7 +75,8 @@ export function railView(status: UpdateStatus): UpdateView {
 
 /**
  * The view of a status in the banner above the main view, or null when the banner is not shown:
- * it appears only while something is happening or waiting for the user.
+ * it appears only while an update is on its way, waiting or failing. A failed check is not one:
+ * it shows in the rail alone, and the page column stays as it was.
  */
 export function bannerView(status: UpdateStatus): UpdateView | null {
   switch (status.kind) {
@@ -83,6 +84,8 @@ export function bannerView(status: UpdateStatus): UpdateView | null {
     case 'checking':
     case 'current':
       return null;
+    case 'error':
+      return status.message === CHECK_FAILED ? null : railView(status);
     default:
       return railView(status);
   }

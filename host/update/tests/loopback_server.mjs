@@ -5,6 +5,10 @@
 //   /<path>          the file, with its length
 //   /chunked/<path>  the file in chunks, without a length
 //   /slow/<path>     the file with its length, 64 KiB every 150 ms
+//   /hang/<any>      accepts the request and never answers
+//   /trickle/<path>  the file with its length, 4 bytes a second
+//   /huge/<any>      announces 8 GiB, then sends zero bytes as fast as it can
+//   /endless/<any>   zero bytes as fast as it can, without a length
 import { createServer } from 'node:https';
 import { readFileSync, statSync } from 'node:fs';
 import { resolve, sep } from 'node:path';
@@ -34,7 +38,22 @@ const server = createServer(
   { cert: readFileSync(values.cert), key: readFileSync(values.key) },
   (request, response) => {
     const url = new URL(request.url, 'https://127.0.0.1');
-    const mode = /^\/(chunked|slow)\//.exec(url.pathname)?.[1] ?? 'plain';
+    const endless = /^\/(hang|huge|endless)\//.exec(url.pathname)?.[1];
+    if (endless === 'hang') return;
+    if (endless !== undefined) {
+      response.writeHead(
+        200,
+        endless === 'huge' ? { 'content-length': String(8 * 1024 ** 3) } : {},
+      );
+      const zeros = Buffer.alloc(65_536);
+      const more = () => {
+        while (!response.destroyed && response.write(zeros));
+      };
+      response.on('drain', more);
+      more();
+      return;
+    }
+    const mode = /^\/(chunked|slow|trickle)\//.exec(url.pathname)?.[1] ?? 'plain';
     const file = fileFor(mode === 'plain' ? url.pathname : url.pathname.slice(mode.length + 1));
     if (request.method !== 'GET' || file === null) {
       response.writeHead(404, { 'content-type': 'text/plain' });
@@ -45,6 +64,20 @@ const server = createServer(
     if (mode === 'plain') {
       response.writeHead(200, { 'content-length': body.length });
       response.end(body);
+      return;
+    }
+    if (mode === 'trickle') {
+      response.writeHead(200, { 'content-length': body.length });
+      let at = 0;
+      const timer = setInterval(() => {
+        if (response.destroyed || at >= body.length) {
+          clearInterval(timer);
+          response.end();
+          return;
+        }
+        response.write(body.subarray(at, at + 4));
+        at += 4;
+      }, 1000);
       return;
     }
     if (mode === 'slow') {

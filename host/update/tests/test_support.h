@@ -26,34 +26,34 @@ class TemporaryFolder {
   fs::path path_;
 };
 
-std::vector<std::uint8_t> readBytes(const fs::path& path);
-std::string readText(const fs::path& path);
-void writeBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes);
-void writeText(const fs::path& path, const std::string& text);
-std::string base64Of(const std::vector<std::uint8_t>& bytes);
-std::string base64Of(const std::string& text);
-std::string textOfBase64(const std::string& base64);
+std::vector<std::uint8_t> read_bytes(const fs::path& path);
+std::string read_text(const fs::path& path);
+void write_bytes(const fs::path& path, const std::vector<std::uint8_t>& bytes);
+void write_text(const fs::path& path, const std::string& text);
+std::string base64_of(const std::vector<std::uint8_t>& bytes);
+std::string base64_of(const std::string& text);
+std::string text_of_base64(const std::string& base64);
 
 // Runs a shell command and fails the test when it does not exit with 0.
-void runOrFail(const std::string& command);
+void run_or_fail(const std::string& command);
 
 // Runs program with one argument (an output file) and gives what it wrote.
-std::string runAndReadOutput(const fs::path& program, const fs::path& outputFile);
+std::string run_and_read_output(const fs::path& program, const fs::path& output_file);
 
 struct MinisignKeys {
-  fs::path publicKeyFile;
-  fs::path secretKeyFile;
+  fs::path public_key_file;
+  fs::path secret_key_file;
   // Base64 of the public-key file, the form the program is configured with.
-  std::string publicKeyBase64;
+  std::string public_key_base64;
 };
 
-MinisignKeys makeMinisignKeys(const fs::path& folder, const std::string& name);
+MinisignKeys make_minisign_keys(const fs::path& folder, const std::string& name);
 
 // Signs file with minisign (prehashed, or the plain legacy form) and gives
 // the base64 of the signature file, the form a manifest carries.
-// Signs file; a non-empty trustedComment replaces minisign's own.
-std::string signWithMinisign(const MinisignKeys& keys, const fs::path& file, bool legacy = false,
-                             const std::string& trustedComment = "");
+// Signs file; a non-empty trusted_comment replaces minisign's own.
+std::string sign_with_minisign(const MinisignKeys& keys, const fs::path& file, bool legacy = false,
+                               const std::string& trusted_comment = "");
 
 struct TestCertificates {
   fs::path authority;  // the CA certificate, to be trusted by the client
@@ -62,7 +62,7 @@ struct TestCertificates {
 };
 
 // A fresh CA and a certificate for 127.0.0.1 signed by it.
-TestCertificates makeTestCertificates(const fs::path& folder);
+TestCertificates make_test_certificates(const fs::path& folder);
 
 // The loopback HTTPS server (loopback_server.mjs) serving root.
 class LoopbackServer {
@@ -82,7 +82,7 @@ class LoopbackServer {
 };
 
 // A loopback port with nothing listening on it.
-int unusedLoopbackPort();
+int unused_loopback_port();
 
 // Everything the service tests share: certificates, two key pairs, an old
 // and a new build of a small program, and the loopback server serving
@@ -91,20 +91,25 @@ int unusedLoopbackPort();
 // chunked.json (no length), bad-signature.json (signature of app-old),
 // other-key.json, tampered.json, malformed-signature.json, older.json
 // (0.0.9), equal.json (0.1.0), plain-http-download.json,
-// missing-download.json and not-json.json.
+// missing-download.json, not-json.json, and hang-download.json,
+// trickle-download.json, huge-download.json and endless-download.json, whose
+// downloads the server holds up (see loopback_server.mjs); "/hang/<any>"
+// never answers at all.
 struct ReleaseFixture {
   TemporaryFolder folder;
   fs::path served;
   TestCertificates certificates;
   MinisignKeys keys;
-  MinisignKeys otherKeys;
-  std::vector<std::uint8_t> oldApp;
-  std::vector<std::uint8_t> newApp;
+  MinisignKeys other_keys;
+  std::vector<std::uint8_t> old_app;
+  std::vector<std::uint8_t> new_app;
   std::unique_ptr<LoopbackServer> server;
 
-  std::string manifestUrl(const std::string& name) const { return server->url("/manifests/" + name); }
+  std::string manifest_url(const std::string& name) const {
+    return server->url("/manifests/" + name);
+  }
 };
 
-std::unique_ptr<ReleaseFixture> makeReleaseFixture();
+std::unique_ptr<ReleaseFixture> make_release_fixture();
 
 }  // namespace dovrel::update::testing

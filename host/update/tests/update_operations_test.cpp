@@ -21,20 +21,25 @@ std::unique_ptr<ReleaseFixture> fixture;
 // on this thread's main loop.
 class UpdateOperationsTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { fixture = makeReleaseFixture(); }
+  static void SetUpTestSuite() { fixture = make_release_fixture(); }
   static void TearDownTestSuite() { fixture.reset(); }
 
   void SetUp() override {
     target_ = work_.path() / "dovrel";
-    writeBytes(target_, fixture->oldApp);
+    write_bytes(target_, fixture->old_app);
     fs::permissions(target_, fs::perms::owner_all);
   }
 
   std::unique_ptr<UpdateOperations> attach(const std::string& manifest) {
-    UpdateSettings settings{fixture->manifestUrl(manifest), fixture->keys.publicKeyBase64, "linux-x86_64", "0.1.0",
-                            fixture->certificates.authority.string(), target_};
+    UpdateSettings settings{fixture->manifest_url(manifest),
+                            fixture->keys.public_key_base64,
+                            "linux-x86_64",
+                            "0.1.0",
+                            fixture->certificates.authority.string(),
+                            target_};
     auto operations = std::make_unique<UpdateOperations>(
-        settings, std::vector<std::string>{target_.string(), (work_.path() / "relaunched.txt").string()});
+        settings,
+        std::vector<std::string>{target_.string(), (work_.path() / "relaunched.txt").string()});
     operations->attach(
         bridge_,
         [this](std::string_view name, const json& detail) {
@@ -61,7 +66,7 @@ class UpdateOperationsTest : public ::testing::Test {
   }
 
   // Lets tasks already handed to the main loop run.
-  void drainMainLoop() {
+  void drain_main_loop() {
     for (int i = 0; i < 100; ++i) g_main_context_iteration(nullptr, FALSE);
   }
 
@@ -85,30 +90,32 @@ TEST_F(UpdateOperationsTest, TakesThePageFromCheckToRestart) {
   EXPECT_EQ(call("downloadUpdate"), (json{{"ok", true}, {"value", nullptr}}));
   ASSERT_GE(events_.size(), 3u);
   EXPECT_EQ(events_.front()["detail"],
-            (json{{"event", "Started"}, {"data", {{"contentLength", fixture->newApp.size()}}}}));
+            (json{{"event", "Started"}, {"data", {{"contentLength", fixture->new_app.size()}}}}));
   EXPECT_EQ(events_.back()["detail"], (json{{"event", "Finished"}, {"data", nullptr}}));
   std::uint64_t received = 0;
   for (const json& event : events_) {
     EXPECT_EQ(event["name"], "update-download");
     EXPECT_EQ(event["answered"], 1) << "every event comes before the download's answer";
-    if (event["detail"]["event"] == "Progress") received += event["detail"]["data"]["chunkLength"].get<std::uint64_t>();
+    if (event["detail"]["event"] == "Progress")
+      received += event["detail"]["data"]["chunkLength"].get<std::uint64_t>();
   }
-  EXPECT_EQ(received, fixture->newApp.size());
+  EXPECT_EQ(received, fixture->new_app.size());
 
   EXPECT_EQ(call("installUpdate"), (json{{"ok", true}, {"value", nullptr}}));
-  EXPECT_EQ(runAndReadOutput(target_, work_.path() / "label.txt"), "new");
+  EXPECT_EQ(run_and_read_output(target_, work_.path() / "label.txt"), "new");
 
-  ASSERT_EQ(operations->relaunchIfRequested().value(), false);
+  ASSERT_EQ(operations->relaunch_if_requested().value(), false);
   EXPECT_EQ(call("restart"), (json{{"ok", true}, {"value", nullptr}}));
-  drainMainLoop();
+  drain_main_loop();
   EXPECT_EQ(windowsDestroyed_, 1);
   // The event loop has ended: the new program starts.
-  ASSERT_EQ(operations->relaunchIfRequested().value(), true);
+  ASSERT_EQ(operations->relaunch_if_requested().value(), true);
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (readText(work_.path() / "relaunched.txt") != "new" && std::chrono::steady_clock::now() < deadline) {
+  while (read_text(work_.path() / "relaunched.txt") != "new" &&
+         std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  EXPECT_EQ(readText(work_.path() / "relaunched.txt"), "new");
+  EXPECT_EQ(read_text(work_.path() / "relaunched.txt"), "new");
   while (::waitpid(-1, nullptr, WNOHANG) > 0) {
   }
 }
@@ -123,14 +130,16 @@ TEST_F(UpdateOperationsTest, AnswersFailuresAsPlainTexts) {
       {"equal.json", "checkUpdate", {{"ok", true}, {"value", nullptr}}},
       {"equal.json", "downloadUpdate", {{"ok", false}, {"error", kNoRelease}}},
       {"equal.json", "installUpdate", {{"ok", false}, {"error", kNoDownload}}},
-      {"absent.json", "checkUpdate", {{"ok", false}, {"error", "The update server answered with status 404."}}},
+      {"absent.json",
+       "checkUpdate",
+       {{"ok", false}, {"error", "The update server answered with status 404."}}},
   };
   for (const Case& c : cases) {
     auto operations = attach(c.manifest);
     if (std::string(c.operation) != "checkUpdate") call("checkUpdate");
     EXPECT_EQ(call(c.operation), c.answer) << c.manifest << " " << c.operation;
   }
-  EXPECT_EQ(readBytes(target_), fixture->oldApp);
+  EXPECT_EQ(read_bytes(target_), fixture->old_app);
 }
 
 TEST_F(UpdateOperationsTest, RefusesADownloadThatFailsVerificationAfterItsEvents) {
@@ -138,15 +147,15 @@ TEST_F(UpdateOperationsTest, RefusesADownloadThatFailsVerificationAfterItsEvents
   call("checkUpdate");
   EXPECT_EQ(call("downloadUpdate"), (json{{"ok", false}, {"error", kBadSignature}}));
   EXPECT_EQ(call("installUpdate"), (json{{"ok", false}, {"error", kNoDownload}}));
-  EXPECT_EQ(readBytes(target_), fixture->oldApp);
+  EXPECT_EQ(read_bytes(target_), fixture->old_app);
 }
 
 TEST(DownloadEventJson, MatchesWhatThePageReads) {
-  EXPECT_EQ(downloadEventJson({DownloadEvent::Kind::Started, std::nullopt, 0}),
+  EXPECT_EQ(download_event_json({DownloadEvent::Kind::started, std::nullopt, 0}),
             (json{{"event", "Started"}, {"data", json::object()}}));
-  EXPECT_EQ(downloadEventJson({DownloadEvent::Kind::Started, 12u, 0}),
+  EXPECT_EQ(download_event_json({DownloadEvent::Kind::started, 12u, 0}),
             (json{{"event", "Started"}, {"data", {{"contentLength", 12}}}}));
-  EXPECT_EQ(downloadEventJson({DownloadEvent::Kind::Progress, std::nullopt, 5}),
+  EXPECT_EQ(download_event_json({DownloadEvent::Kind::progress, std::nullopt, 5}),
             (json{{"event", "Progress"}, {"data", {{"chunkLength", 5}}}}));
 }
 

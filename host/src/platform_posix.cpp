@@ -6,11 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <system_error>
 
-#include "gobject_ptr.h"
+#include "utf8.h"
 
 namespace dovrel::platform {
 namespace {
@@ -114,6 +115,16 @@ std::string os_error_text(int error_number) {
          std::to_string(error_number) + ")";
 }
 
+fs::path path_from_text(std::string_view text) { return fs::path(std::string(text)); }
+
+std::string path_text(const fs::path& path) { return to_utf8_lossy(path.native()); }
+
+std::tm local_time(std::time_t moment) {
+  std::tm local{};
+  ::localtime_r(&moment, &local);
+  return local;
+}
+
 FileKind file_kind(const fs::path& path) {
   struct stat info;
   if (has_nul(path) || ::stat(path.c_str(), &info) != 0) return FileKind::missing;
@@ -154,7 +165,18 @@ Result<std::string> read_file(const fs::path& path) {
 
 Status write_file(const fs::path& path, std::string_view bytes, bool flush) {
   if (has_nul(path)) return os_failure(EINVAL);
-  FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  // Exclusive creation never opens what is already there: not a link's
+  // target, not a pipe (which would wait for a reader). Whatever is there is
+  // unlinked, which removes a link itself rather than what it names; someone
+  // who keeps putting entries back gets a failure, not a write elsewhere.
+  constexpr int kCreateNew = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+  constexpr int kAttempts = 3;
+  int fd = ::open(path.c_str(), kCreateNew, 0666);
+  for (int attempt = 1; fd < 0 && errno == EEXIST && attempt < kAttempts; ++attempt) {
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) return last_os_failure();
+    fd = ::open(path.c_str(), kCreateNew, 0666);
+  }
+  FileDescriptor file(fd);
   if (!file.valid()) return last_os_failure();
   if (auto written = write_all(file.get(), bytes); !written) return written;
   if (flush && ::fsync(file.get()) != 0) return last_os_failure();
@@ -249,6 +271,40 @@ Result<std::vector<FolderFile>> read_folder_files(
   }
 }
 
+std::optional<std::int64_t> latest_change_in_folder(const fs::path& path) {
+  if (has_nul(path)) return std::nullopt;
+  // The status-change time, which no program can set back, unlike the
+  // modification time.
+  const auto changed = [](const struct stat& info) {
+    return static_cast<std::int64_t>(info.st_ctim.tv_sec) * 1'000'000'000 + info.st_ctim.tv_nsec;
+  };
+  DIR* folder = ::opendir(path.c_str());
+  if (folder == nullptr) return std::nullopt;
+  const int folder_fd = ::dirfd(folder);
+  struct stat info;
+  if (::fstat(folder_fd, &info) != 0) {
+    ::closedir(folder);
+    return std::nullopt;
+  }
+  std::int64_t latest = changed(info);
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(folder);
+    if (entry == nullptr) break;
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    if (::fstatat(folder_fd, entry->d_name, &info, 0) != 0) {
+      ::closedir(folder);
+      return std::nullopt;
+    }
+    latest = std::max(latest, changed(info));
+  }
+  const int error_number = errno;
+  ::closedir(folder);
+  if (error_number != 0) return std::nullopt;
+  return latest;
+}
+
 std::optional<fs::path> config_folder() { return non_empty(g_get_user_config_dir()); }
 
 std::optional<fs::path> data_folder() { return non_empty(g_get_user_data_dir()); }
@@ -274,17 +330,19 @@ void choose_web_renderer() {
 }
 
 std::string file_uri(const fs::path& path) {
-  GObjectPtr<GFile> file(g_file_new_for_path(path.c_str()));
-  GCharPtr uri(g_file_get_uri(file.get()));
-  return uri.get();
+  g_autoptr(GFile) file = g_file_new_for_path(path.c_str());
+  g_autofree gchar* uri = g_file_get_uri(file);
+  return uri;
 }
 
 Status open_with_default_handler(const std::string& uri) {
-  GErrorPtr error;
-  if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, error.out())) {
-    return fail(error ? error->message : "The default handler could not be started.");
+  g_autoptr(GError) error = nullptr;
+  if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) {
+    return fail(error != nullptr ? error->message : "The default handler could not be started.");
   }
   return done();
 }
+
+Status show_folder(const fs::path& folder) { return open_with_default_handler(file_uri(folder)); }
 
 }  // namespace dovrel::platform

@@ -1,4 +1,4 @@
-import { findClips, type Clip } from '../../model/clips';
+import { findClips, type Clip } from './clips';
 import { lowerBound, textChange } from './textChange';
 
 interface Entry {
@@ -19,7 +19,9 @@ function shifted(clip: Clip, by: number): Clip {
   return by === 0
     ? clip
     : {
-        ...clip,
+        // Named one by one, not spread: a keystroke moves every clip after it.
+        slug: clip.slug,
+        text: clip.text,
         tokenStart: clip.tokenStart + by,
         tokenEnd: clip.tokenEnd + by,
         contentStart: clip.contentStart + by,

@@ -1,6 +1,6 @@
 import fc from 'fast-check';
 import { describe, expect, test } from 'vitest';
-import { findClips } from '../../model/clips';
+import { findClips } from './clips';
 import { clipsAfterEdit, clipsOf } from './clipCache';
 
 const KEYWORDS = ['idea', 'work', 'idea-x'];

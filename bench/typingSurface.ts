@@ -1,0 +1,136 @@
+// What the page's own styles do to a key's cost in WebKitGTK: the real program on a day of
+// 100 KB, the caret in the middle, and a bare text area with the writing surface's style typed
+// into under each variant of that style in turns, then the editor itself with and without the
+// variants that keep its look. Each figure is the median time from key event to frame end
+// (bench/typingKeyToFrame.ts), in milliseconds, with the machine's load.
+//
+//   xvfb-run -a npx tsx bench/typingSurface.ts [--keys N]
+import { inRealProgram } from './realProgram';
+import { availableParallelism, loadavg } from 'node:os';
+import { Key } from 'selenium-webdriver';
+import { todayKey } from '../model/calendar';
+import { emptyState } from '../model/state';
+import { type Desktop } from '../tests/desktop/harness';
+import { installKeyToFrame } from './typingKeyToFrame';
+import { typingDay } from './typingDay';
+
+const KEYS = Number(process.argv[process.argv.indexOf('--keys') + 1]) || 30;
+const WARM_UP = 6;
+const ROUNDS = 2;
+const TYPED = 'the lamp by the window is bright ';
+
+/** Style variants of the bare text area: a name and the declarations added to its own style. */
+const BARE_VARIANTS: readonly (readonly [string, string])[] = [
+  ['as the surface', ''],
+  ['no text stroke', '-webkit-text-stroke-width: 0'],
+  ['no letter spacing', 'letter-spacing: normal'],
+  ['text-rendering optimizeSpeed', 'text-rendering: optimizeSpeed'],
+  ['contain strict', 'contain: strict'],
+  ['will-change transform', 'will-change: transform'],
+  ['overflow-wrap normal', 'overflow-wrap: normal'],
+  ['white-space pre (no wrapping)', 'white-space: pre'],
+  ['system font', 'font-family: sans-serif'],
+  ['no stroke, no letter spacing', '-webkit-text-stroke-width: 0; letter-spacing: normal'],
+];
+
+/** Variants of the editor's own surface that leave what the user sees as it is. */
+const EDITOR_VARIANTS: readonly (readonly [string, string])[] = [
+  ['editor as it is', ''],
+  ['editor, surface without text stroke', '-webkit-text-stroke-width: 0'],
+];
+
+const load = (): string =>
+  `load ${loadavg()
+    .map((value) => value.toFixed(1))
+    .join(' ')} on ${availableParallelism()} cores`;
+
+/** Script: shows the editor or a bare text area in its place, with the style added; marks the surface typed into. */
+const SHOW = `
+  const editor = document.querySelector('.editor:not([data-bare])');
+  let box = document.querySelector('.editor[data-bare]');
+  if (box === null) {
+    box = document.createElement('div');
+    box.className = 'editor';
+    box.setAttribute('data-bare', '');
+    const bare = document.createElement('textarea');
+    bare.className = 'editor-face';
+    bare.spellcheck = false;
+    bare.value = editor.querySelector('.editor-face').value;
+    box.append(bare);
+    editor.after(box);
+  }
+  const bare = arguments[0] === 'bare';
+  editor.style.display = bare ? 'none' : '';
+  box.style.display = bare ? '' : 'none';
+  const face = (bare ? box : editor).querySelector('.editor-face');
+  face.style.cssText = (bare ? 'color: var(--ink);' : '') + arguments[1];
+  document.querySelectorAll('[data-bench]').forEach((e) => e.removeAttribute('data-bench'));
+  face.setAttribute('data-bench', '');
+  const text = face.value;
+  const caret = text.indexOf('\\n/', Math.floor(text.length / 2));
+  face.focus();
+  face.setSelectionRange(caret, caret);
+  face.blur();
+  face.focus();`;
+
+async function typeKeys(desktop: Desktop, count: number): Promise<number[]> {
+  const { driver } = desktop;
+  await driver.executeScript('window.__keyToFrame.length = 0');
+  for (let i = 0; i < count; i++) {
+    const ch = TYPED[i % TYPED.length]!;
+    await driver
+      .actions()
+      .sendKeys(ch === ' ' ? Key.SPACE : ch)
+      .perform();
+    for (let tries = 0; ; tries++) {
+      if ((await driver.executeScript<number>('return window.__keyToFrame.length')) > i) break;
+      if (tries > 4000) throw new Error('a key press never reached the screen');
+      await new Promise((done) => setTimeout(done, 2));
+    }
+    await new Promise((done) => setTimeout(done, Math.random() * 17));
+  }
+  return driver.executeScript<number[]>('return window.__keyToFrame.slice()');
+}
+
+const median = (values: number[]): number =>
+  [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)] ?? NaN;
+
+async function run(): Promise<void> {
+  const day = typingDay(100_000, 1000, todayKey());
+  const state = {
+    ...emptyState(),
+    journals: { [day.date]: day.text },
+    keywords: day.keywords,
+    filed: day.filed,
+  };
+  await inRealProgram(state, 'dovrel-typing-surface-', async (desktop) => {
+    const { driver } = desktop;
+    await driver.executeScript(`(${installKeyToFrame.toString()})()`);
+    console.log(
+      `WebKitGTK, day of ${day.text.length} characters, caret in the middle, ${KEYS} keys a variant ` +
+        `in ${ROUNDS} turns; median ms from key to frame end`,
+    );
+    const subjects = [
+      ...BARE_VARIANTS.map(([name, style]) => ({ name: `bare: ${name}`, kind: 'bare', style })),
+      ...EDITOR_VARIANTS.map(([name, style]) => ({ name, kind: 'editor', style })),
+    ];
+    const samples = new Map<string, number[]>(subjects.map((s) => [s.name, []]));
+    for (let round = 0; round < ROUNDS; round++) {
+      for (const subject of subjects) {
+        await driver.executeScript(SHOW, subject.kind, subject.style);
+        await new Promise((done) => setTimeout(done, 300));
+        const typed = await typeKeys(desktop, Math.ceil(KEYS / ROUNDS) + WARM_UP);
+        samples.get(subject.name)!.push(...typed.slice(WARM_UP));
+      }
+    }
+    for (const subject of subjects) {
+      const values = samples.get(subject.name)!;
+      console.log(
+        `${subject.name.padEnd(44)} ${median(values).toFixed(1).padStart(7)} ms  ` +
+          `(${values.length} keys; ${subject.style || 'no change'}); ${load()}`,
+      );
+    }
+  });
+}
+
+await run();

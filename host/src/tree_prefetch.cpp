@@ -1,0 +1,73 @@
+#include "tree_prefetch.h"
+
+#include "folder_versions.h"
+#include "journal_files.h"
+#include "platform.h"
+
+namespace dovrel {
+namespace {
+
+std::int64_t nanoseconds_since_epoch(std::chrono::system_clock::time_point moment) {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(moment.time_since_epoch()).count();
+}
+
+}  // namespace
+
+Result<json> read_tree_answer(const fs::path& root) {
+  auto tree = read_tree(root);
+  if (!tree) return tree.failure();
+  // The version of each file, so that later writes can say what they expect.
+  json versions = versions_of(tree.value().files);
+  // The texts move into the answer: a whole journal is megabytes.
+  json files = json::object();
+  for (auto& [path, text] : tree.value().files) files[path] = std::move(text);
+  json answer = json::object();
+  answer["versions"] = std::move(versions);
+  answer["files"] = std::move(files);
+  answer["missing"] = tree.value().missing;
+  return answer;
+}
+
+TreePrefetch::TreePrefetch(fs::path root, std::chrono::system_clock::time_point unseen_from)
+    : root_(std::move(root)),
+      unseen_from_(nanoseconds_since_epoch(unseen_from)),
+      // Started last, once every member it uses is in place.
+      reader_([this] { answer_ = read_tree_answer(root_); }) {}
+
+TreePrefetch::~TreePrefetch() {
+  if (reader_.joinable()) reader_.join();
+}
+
+std::optional<json> TreePrefetch::take(const fs::path& root) {
+  std::lock_guard lock(taking_);
+  if (taken_ || root != root_) return std::nullopt;
+  taken_ = true;
+  if (reader_.joinable()) reader_.join();
+  std::optional<Result<json>> answer = std::move(answer_);
+  answer_.reset();
+  if (!answer || !answer->ok()) return std::nullopt;
+  json value = std::move(*answer).value();
+  if (!unchanged_since_read(value.at("missing").get<bool>())) return std::nullopt;
+  return value;
+}
+
+bool TreePrefetch::unchanged_since_read(bool read_missing) const {
+  const auto changed_before_read = [this](const fs::path& folder) {
+    const auto latest = platform::latest_change_in_folder(folder);
+    return latest.has_value() && *latest < unseen_from_;
+  };
+  // A missing root is answered as missing as long as it still is; a root
+  // made since changed after the read.
+  if (read_missing) return platform::file_kind(root_) == platform::FileKind::missing;
+  // The root's own entries include the sidecar and both sub-folders, so a
+  // sub-folder made, removed or renamed since shows there.
+  if (!changed_before_read(root_)) return false;
+  for (const char* name : {"journals", "notebooks"}) {
+    const fs::path folder = root_ / name;
+    if (platform::file_kind(folder) == platform::FileKind::missing) continue;
+    if (!changed_before_read(folder)) return false;
+  }
+  return true;
+}
+
+}  // namespace dovrel

@@ -1,0 +1,355 @@
+/**
+ * The folder writer: brings the journal folder up to date with the state holder's journal. It
+ * compares the journal with what the folder is known to hold and sends only the differences, one
+ * write attempt at a time: the day and notebook files first, then the sidecar, then the removals,
+ * so the files a sidecar refers to are always on disk before it. Each file is replaced only while
+ * it holds the version the page last saw; files that differ were changed outside and are brought
+ * in first. Whether and when an attempt starts is the write gate's to say; an attempt whose
+ * generation moved on stops where it is.
+ */
+import { emptyState, type JournalState } from '../model/state';
+import { failureMessage } from './failureMessage';
+import { diffFiles, samePath, SIDECAR_NAME, sidecarText, type FolderFiles } from './folder';
+import type { HostCommands, SharedFolderCommands, WriteAnswer } from './hostCommands';
+import type { KnownVersions } from './knownVersions';
+import { fileTextsAt, isJournalFilePath, mergeOutsideFiles, withFileTexts } from './outsideChanges';
+import { copyState, type StateHolder } from './stateHolder';
+import type { WriteGate } from './writeGate';
+
+/** Shown when a write fails with a failure that carries no message of its own. */
+export const WRITE_FAILED_MESSAGE = 'Could not save the journal folder.';
+
+/** The host commands the store uses; reading single files is needed only for outside changes. */
+export type StoreHost = HostCommands & Partial<SharedFolderCommands>;
+
+/** What the writer works with. */
+export interface FolderWriterParts {
+  /** The host's commands, or null without the host (then nothing is ever sent). */
+  readonly host: StoreHost | null;
+  readonly holder: StateHolder;
+  readonly gate: WriteGate;
+  readonly versions: KnownVersions;
+  /** Shows the working journal and writes it after the delay (a change brought in). */
+  readonly publish: () => void;
+  /** The clock conflict copies are named by. */
+  readonly now: () => Date;
+}
+
+/** The writer's operations. */
+export interface FolderWriter {
+  /** Queues one write attempt behind the others; resolves when it has ended. */
+  readonly queueAttempt: () => Promise<void>;
+  /** Queues bringing in files of `folder` that changed outside (see the store's operation). */
+  readonly queueOutsideChanges: (folder: string, paths: readonly string[]) => Promise<void>;
+  /** Whether the journal holds changes that the folder does not have yet. */
+  readonly hasUnsavedChanges: () => boolean;
+  /** Whether the latest write attempt failed. */
+  readonly lastWriteFailed: () => boolean;
+  /** Forgets what the folder holds, so the next write sends every file and the sidecar. */
+  readonly markUnflushed: () => void;
+  /** Takes the working journal as what the folder holds (see the store's `hydrate`). */
+  readonly hydrate: (sidecarMissing: boolean) => void;
+}
+
+/**
+ * The notice after outside changes met changes of the page's own: where the outside versions
+ * were kept.
+ */
+export function conflictCopiesMessage(paths: readonly string[]): string {
+  const newest = paths.at(-1) ?? '';
+  if (paths.length === 1) {
+    return `A page you were editing was also changed outside Dovrel. Your text stays; the other version was kept in "${newest}".`;
+  }
+  return `${paths.length} pages you were editing were also changed outside Dovrel. Your text stays; the other versions were kept beside them, such as "${newest}".`;
+}
+
+/** Whether a `write_files` answer says the folder had to be made. */
+function madeFolder(answer: WriteAnswer): boolean {
+  return answer !== null && typeof answer === 'object' && answer.createdRoot === true;
+}
+
+/** Makes the writer of a store. */
+export function createFolderWriter(parts: FolderWriterParts): FolderWriter {
+  const { host, holder, gate, versions, publish, now } = parts;
+  // What the folder is known to hold; the next write sends what differs from it.
+  let writtenBaseline: JournalState = copyState(holder.working);
+  let writeChain: Promise<void> = Promise.resolve();
+  let lastWriteFailed = false;
+  // The next write sends the sidecar even when it did not change.
+  let forceSidecar = false;
+  // False once `markUnflushed` forgot what the folder holds, until a write sent everything.
+  let baselineKnown = true;
+  // The folder has no sidecar: the next write that sends anything brings it along.
+  let sidecarMissing = false;
+
+  const isCurrent = (generation: number): boolean => gate.generation() === generation;
+
+  function hasUnsavedChanges(): boolean {
+    const { writes, removes } = diffFiles(writtenBaseline, holder.working, {
+      alwaysSidecar: forceSidecar,
+    });
+    return removes.length > 0 || Object.keys(writes).length > 0;
+  }
+
+  function markUnflushed(): void {
+    forceSidecar = true;
+    writtenBaseline = emptyState();
+    baselineKnown = false;
+  }
+
+  /**
+   * Reads the named files of `dir` and brings what changed outside into the journal. Files that
+   * still hold the version the page knows are passed over (the page's own writes come back this
+   * way). Returns false when the generation moved on meanwhile.
+   */
+  async function bringInOutside(
+    hostCommands: StoreHost,
+    generation: number,
+    dir: string,
+    paths: readonly string[],
+  ): Promise<boolean> {
+    const relevant = [...new Set(paths)].filter(isJournalFilePath);
+    if (relevant.length === 0 || hostCommands.readFiles === undefined) return true;
+    const read = await hostCommands.readFiles(dir, relevant);
+    if (!isCurrent(generation)) return false;
+    if (read.missing === true) {
+      // The whole folder went (removed or renamed): that is no deletion of the journal, which
+      // goes there again whole, as after any write that finds its folder gone.
+      versions.of(dir).clear();
+      markUnflushed();
+      return true;
+    }
+    const known = versions.of(dir);
+    const changed = relevant.filter((path) => {
+      const version = read.versions[path];
+      if (known.get(path) === version) return false;
+      if (version === undefined) known.delete(path);
+      else known.set(path, version);
+      // A file that is not UTF-8 cannot be read: the page's text is written over it, and the
+      // host keeps its bytes aside.
+      return version === undefined || Object.hasOwn(read.files, path);
+    });
+    if (changed.length === 0) return true;
+
+    const merge = mergeOutsideFiles(
+      changed,
+      fileTextsAt(writtenBaseline, changed),
+      fileTextsAt(holder.working, changed),
+      read.files,
+      now(),
+    );
+    writtenBaseline = withFileTexts(writtenBaseline, merge.seen);
+    if (merge.rewriteSidecar) forceSidecar = true;
+    const copies = await keepConflictCopies(hostCommands, generation, dir, merge.copies);
+    if (!isCurrent(generation)) return false;
+    if (copies.length > 0) {
+      holder.folderNotice = conflictCopiesMessage(copies.map((p) => `${dir}/${p}`));
+    }
+    if (Object.keys(merge.take).length > 0) {
+      holder.working = withFileTexts(holder.working, merge.take);
+      holder.show();
+    }
+    return true;
+  }
+
+  /** Writes conflict copies under names not taken yet; answers the paths written. */
+  async function keepConflictCopies(
+    hostCommands: StoreHost,
+    generation: number,
+    dir: string,
+    copies: Readonly<Record<string, string>>,
+  ): Promise<string[]> {
+    const written: string[] = [];
+    for (const [path, text] of Object.entries(copies)) {
+      for (let attempt = 1; attempt <= 20; attempt++) {
+        const name =
+          attempt === 1
+            ? path
+            : path.replace(/(\.conflict-[0-9-]+?)(\.[a-z]+)$/, `$1-${attempt}$2`);
+        const answer = await hostCommands.writeFiles(dir, { [name]: text }, { [name]: null });
+        if (!isCurrent(generation)) return written;
+        if ((answer?.differ ?? []).length === 0) {
+          written.push(name);
+          break;
+        }
+      }
+    }
+    return written;
+  }
+
+  /** Puts `step` in turn after every attempt queued before it. */
+  function enqueue(step: () => Promise<void>): Promise<void> {
+    const attempt = writeChain.then(step);
+    // An attempt never rejects, but the chain must survive even if one did.
+    writeChain = attempt.catch(() => undefined);
+    return writeChain;
+  }
+
+  async function writeAttempt(hostCommands: HostCommands): Promise<void> {
+    const dir = holder.dataDir;
+    if (dir === null || gate.isHeld()) return;
+    const generation = gate.generation();
+    // States are immutable values, so holding them is as good as copying them.
+    const base = writtenBaseline;
+    const next = holder.working;
+    let sent = false;
+    try {
+      const { writes, removes } = diffFiles(base, next, { alwaysSidecar: forceSidecar });
+      const files: Record<string, string> = { ...writes };
+      let sidecar = Object.hasOwn(files, SIDECAR_NAME) ? files[SIDECAR_NAME] : undefined;
+      delete files[SIDECAR_NAME];
+      const ordinary: FolderFiles = files;
+      const hasOrdinary = Object.keys(ordinary).length > 0;
+      if (!hasOrdinary && sidecar === undefined && removes.length === 0) return;
+      // A folder without a sidecar would read as damaged at the next start: it gets one now.
+      if (sidecar === undefined && sidecarMissing) sidecar = sidecarText(next.keywords, next.filed);
+
+      const sendsEverything = !baselineKnown;
+      let folderMade = false;
+      sent = true;
+      // Each file is replaced or removed only while it holds what the page last saw; the others
+      // differ, and the sidecar waits until they are brought in.
+      const differ: string[] = [];
+      // What this attempt put in place (null: removed), path by path.
+      const written: Record<string, string | null> = {};
+      if (hasOrdinary) {
+        const answer = await hostCommands.writeFiles(
+          dir,
+          ordinary,
+          versions.expected(dir, Object.keys(ordinary)),
+        );
+        if (!isCurrent(generation)) return;
+        folderMade = madeFolder(answer);
+        // A folder made anew holds only this batch: every other version known is gone with it.
+        if (folderMade) versions.of(dir).clear();
+        versions.learn(dir, answer?.versions);
+        differ.push(...(answer?.differ ?? []));
+        for (const [path, text] of Object.entries(ordinary)) {
+          if (!differ.includes(path)) written[path] = text;
+        }
+      }
+      if (!isCurrent(generation)) return;
+      if (sidecar !== undefined && differ.length === 0) {
+        const answer = await hostCommands.writeFiles(
+          dir,
+          { [SIDECAR_NAME]: sidecar },
+          versions.expected(dir, [SIDECAR_NAME]),
+        );
+        if (!isCurrent(generation)) return;
+        if (madeFolder(answer)) versions.of(dir).clear();
+        folderMade = madeFolder(answer) || folderMade;
+        versions.learn(dir, answer?.versions);
+        const sidecarDiffers = (answer?.differ ?? []).length > 0;
+        if (sidecarDiffers) differ.push(SIDECAR_NAME);
+        else written[SIDECAR_NAME] = sidecar;
+      }
+      if (!isCurrent(generation)) return;
+      if (removes.length > 0 && differ.length === 0) {
+        const answer = await hostCommands.removeFiles(
+          dir,
+          removes,
+          versions.expected(dir, removes),
+        );
+        if (!isCurrent(generation)) return;
+        const kept = answer?.differ ?? [];
+        for (const path of removes) {
+          if (kept.includes(path)) continue;
+          versions.of(dir).delete(path);
+          written[path] = null;
+        }
+        differ.push(...kept);
+      }
+      if (!isCurrent(generation)) return;
+
+      if (differ.length > 0) {
+        // What was written is on disk; the files that differ come in, and what remains of the
+        // journal is written after that.
+        writtenBaseline = withFileTexts(base, written);
+        if (!(await bringInOutside(hostCommands, generation, dir, differ))) return;
+        lastWriteFailed = false;
+        holder.persistError = null;
+        gate.schedule();
+        return;
+      }
+
+      writtenBaseline = next;
+      if (sidecar !== undefined) sidecarMissing = false;
+      forceSidecar = false;
+      lastWriteFailed = false;
+      holder.persistError = null;
+      if (sendsEverything) baselineKnown = true;
+      if (folderMade && !sendsEverything) {
+        // The folder was gone (removed or renamed meanwhile) and now holds only this write's
+        // files: the rest of the journal goes there too, at once.
+        markUnflushed();
+        gate.schedule();
+      }
+    } catch (failure) {
+      // An error raised by the comparison itself counts as a failed attempt as well.
+      sent = true;
+      if (isCurrent(generation)) {
+        lastWriteFailed = true;
+        holder.persistError = failureMessage(failure, WRITE_FAILED_MESSAGE);
+      }
+    } finally {
+      if (sent) holder.notify();
+    }
+  }
+
+  async function outsideChangesStep(
+    hostCommands: StoreHost,
+    generation: number,
+    folder: string,
+    paths: readonly string[],
+  ): Promise<void> {
+    const dir = holder.dataDir;
+    if (!isCurrent(generation) || dir === null || !samePath(folder, dir)) return;
+    if (!gate.isOpen()) return;
+    const before = {
+      working: holder.working,
+      writtenBaseline,
+      folderNotice: holder.folderNotice,
+      forceSidecar,
+    };
+    try {
+      if (!(await bringInOutside(hostCommands, generation, dir, paths))) return;
+    } catch {
+      // The next write finds what differs and brings it in then.
+      return;
+    }
+    if (holder.working !== before.working) {
+      publish();
+      return;
+    }
+    const moved =
+      writtenBaseline !== before.writtenBaseline ||
+      holder.folderNotice !== before.folderNotice ||
+      forceSidecar !== before.forceSidecar;
+    if (!moved) return;
+    // The folder now holds other texts than the journal (kept both ways): ours go there.
+    if (gate.isOpen() && hasUnsavedChanges()) gate.schedule();
+    holder.notify();
+  }
+
+  return {
+    queueAttempt() {
+      if (host === null) return Promise.resolve();
+      return enqueue(() => writeAttempt(host));
+    },
+    queueOutsideChanges(folder, paths) {
+      if (host === null) return Promise.resolve();
+      const generation = gate.generation();
+      return enqueue(() => outsideChangesStep(host, generation, folder, paths));
+    },
+    hasUnsavedChanges,
+    lastWriteFailed: () => lastWriteFailed,
+    markUnflushed,
+    hydrate(missing) {
+      sidecarMissing = missing;
+      writtenBaseline = copyState(holder.working);
+      forceSidecar = false;
+      lastWriteFailed = false;
+      baselineKnown = true;
+    },
+  };
+}

@@ -1,0 +1,96 @@
+/**
+ * The store's state holder: the journal being worked on, the journal views were last shown, the
+ * folder and the messages, and the views that listen. It decides nothing about writing; it only
+ * keeps the values and tells the listeners.
+ */
+import type { JournalState } from '../model/state';
+
+/**
+ * A short word to the user about what an operation did. A brief one fades by itself; a lasting
+ * one (where something was kept for the user) stays until the user closes it or the next one
+ * comes. `id` tells two notices of the same text apart.
+ */
+export interface Notice {
+  readonly id: number;
+  readonly text: string;
+  readonly lasting: boolean;
+}
+
+/** What views read: one record per notification, the same record until the next one. */
+export interface JournalUi {
+  readonly state: JournalState;
+  readonly persistError: string | null;
+  readonly dataDir: string | null;
+  /** The latest notice, or null before the first one. */
+  readonly notice: Notice | null;
+  /** A notice about the journal folder (outside changes kept as conflict copies), or null. */
+  readonly folderNotice: string | null;
+}
+
+/**
+ * The values the store holds. `working` is the journal as changed so far; `published` is the
+ * record views see, renewed by `show`. The others are shown as they are at the next `notify`.
+ */
+export interface StateHolder {
+  working: JournalState;
+  readonly published: () => JournalState;
+  persistError: string | null;
+  dataDir: string | null;
+  notice: Notice | null;
+  folderNotice: string | null;
+  /** Lets views see the working journal, as a new record, from the next notification on. */
+  readonly show: () => void;
+  /** The current snapshot. */
+  readonly ui: () => JournalUi;
+  /** Calls the listener after every notification; returns the function that stops it. */
+  readonly subscribe: (listener: () => void) => () => void;
+  /** Takes a new snapshot and calls every listener. */
+  readonly notify: () => void;
+}
+
+/**
+ * A fresh record of the same journal. The model never changes a value in place, so the maps and
+ * lists can be shared: a later change of the working state makes new ones and never reaches the
+ * copy. The new record lets views tell by identity that a publish happened.
+ */
+export function copyState(state: JournalState): JournalState {
+  return { ...state };
+}
+
+/** Makes a holder of `state`, with the notice to show from the start. */
+export function createStateHolder(state: JournalState, notice: Notice | null): StateHolder {
+  const subscribers = new Set<() => void>();
+  let published = copyState(state);
+  const snapshotOf = (h: StateHolder): JournalUi => ({
+    state: published,
+    persistError: h.persistError,
+    dataDir: h.dataDir,
+    notice: h.notice,
+    folderNotice: h.folderNotice,
+  });
+  let snapshot: JournalUi;
+  const holder: StateHolder = {
+    working: state,
+    published: () => published,
+    persistError: null,
+    dataDir: null,
+    notice,
+    folderNotice: null,
+    show() {
+      published = copyState(holder.working);
+    },
+    ui: () => snapshot,
+    subscribe(listener) {
+      subscribers.add(listener);
+      return () => {
+        subscribers.delete(listener);
+      };
+    },
+    notify() {
+      snapshot = snapshotOf(holder);
+      for (const listener of [...subscribers]) listener();
+    },
+  };
+  snapshot = snapshotOf(holder);
+  return holder;
+}

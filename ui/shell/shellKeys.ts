@@ -1,0 +1,57 @@
+/** What a key of the shell's own does; the writing surfaces never see these keys. */
+export type ShellKeyAction =
+  'previous-day' | 'next-day' | 'today' | 'toggle-sidebar' | 'search' | 'go-to-date' | 'shortcuts';
+
+/** The parts of a key event the shell's keys depend on. */
+export interface KeyPress {
+  readonly key: string;
+  readonly code: string;
+  readonly altKey: boolean;
+  readonly ctrlKey: boolean;
+  readonly metaKey: boolean;
+  readonly shiftKey: boolean;
+}
+
+/**
+ * The shell's action for a key press, or null for a key that belongs to whatever has the focus.
+ * Ctrl stands for Cmd as well. Keys are told by their character and, for keyboards whose layout
+ * puts the backslash or the slash elsewhere, by their position too.
+ */
+export function shellKeyAction(press: KeyPress): ShellKeyAction | null {
+  const command = press.ctrlKey || press.metaKey;
+  if (press.altKey && !command && !press.shiftKey) {
+    if (press.key === 'ArrowLeft') return 'previous-day';
+    if (press.key === 'ArrowRight') return 'next-day';
+    if (press.key === 'Home') return 'today';
+    return null;
+  }
+  if (press.key === 'F1' && !command && !press.altKey) return 'shortcuts';
+  if (!command || press.altKey) return null;
+  const key = press.key.toLowerCase();
+  if (key === '\\' || press.code === 'Backslash') return 'toggle-sidebar';
+  if (key === '/' || press.code === 'Slash') return 'shortcuts';
+  if (press.shiftKey) return null;
+  if (key === 'k') return 'search';
+  if (key === 'g') return 'go-to-date';
+  return null;
+}
+
+/** One line of the keyboard shortcuts list: the keys as shown, and what they do. */
+export interface ShortcutLine {
+  readonly keys: readonly string[];
+  readonly does: string;
+}
+
+/** The keys the shortcuts dialog lists, the editor's Enter keys among them. */
+export const SHORTCUTS: readonly ShortcutLine[] = [
+  { keys: ['Ctrl+K'], does: 'Search the journal' },
+  { keys: ['Ctrl+G'], does: 'Go to a date' },
+  { keys: ['Alt+←'], does: 'Previous day' },
+  { keys: ['Alt+→'], does: 'Next day' },
+  { keys: ['Alt+Home'], does: 'Today' },
+  { keys: ['Ctrl+\\'], does: 'Show or hide the sidebar' },
+  { keys: ['Esc'], does: 'Close the search, the menu or the sidebar drawer' },
+  { keys: ['Enter'], does: 'New line; inside a /name clip, stays in the clip' },
+  { keys: ['Shift+Enter'], does: 'Leave the clip and file it' },
+  { keys: ['F1', 'Ctrl+/'], does: 'Keyboard shortcuts' },
+];

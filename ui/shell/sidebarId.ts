@@ -1,0 +1,2 @@
+/** The element id of the sidebar, which the masthead's toggle controls. */
+export const SIDEBAR_ID = 'sidebar';
