@@ -23,7 +23,12 @@ const names = [];
 for (const file of r.testResults || []) {
   const where = path.relative(process.cwd(), file.name || "");
   for (const test of file.assertionResults || [])
-    if (test.status === "failed") names.push(`${where}: ${test.fullName}`);
+    if (test.status === "failed") {
+      // The first lines of the failure, so that a kept tail of the output says why.
+      const why = (test.failureMessages || []).join("\n").replace(/\x1b\[[0-9;]*m/g, "").split("\n")
+        .map((l) => l.trim()).filter(Boolean).slice(0, 4).join(" | ").slice(0, 400);
+      names.push(`${where}: ${test.fullName}${why ? ` -- ${why}` : ""}`);
+    }
   if (file.status === "failed" && !(file.assertionResults || []).some((t) => t.status === "failed"))
     names.push(`${where}: ${(file.message || "failed to run").split("\n")[0]}`);
 }
