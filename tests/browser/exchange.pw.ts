@@ -117,6 +117,25 @@ test.describe('import through the file chooser', () => {
     );
   });
 
+  test('a question closed without a cancel event answers no, and the next import asks again', async ({
+    page,
+  }) => {
+    await openJournal(page, SEED);
+    await chooseFile(page, DOCUMENT);
+    const question = page.getByRole('dialog');
+    await expect(question).toBeVisible();
+    // Closed as the browser closes it on an Escape that fires no cancel event.
+    await page.evaluate(() => document.querySelector('dialog')?.close());
+    await expect(question).toHaveCount(0);
+    expect((await storedJournal(page)).journals).toEqual(SEED.journals);
+
+    await chooseFile(page, DOCUMENT);
+    await question.getByRole('button', { name: 'Replace' }).click();
+    await expect
+      .poll(async () => (await storedJournal(page)).journals)
+      .toEqual({ '2025-01-02': 'imported day\n' });
+  });
+
   test('an export goes straight into an empty journal, and the status line says so', async ({
     page,
   }) => {

@@ -5,7 +5,7 @@ import '../theme/notices.css';
 /**
  * The page's own yes-or-no question, a modal dialog drawn while an operation waits for the
  * answer (without the host, which asks in its native dialog). Cancel has the focus, so Enter
- * alone never agrees; Escape and Cancel answer no.
+ * alone never agrees; Escape, Cancel and any other way of closing it answer no.
  */
 export function QuestionDialog() {
   const question = useSyncExternalStore(subscribeQuestions, waitingQuestion, waitingQuestion);
@@ -29,6 +29,10 @@ export function QuestionDialog() {
         event.preventDefault();
         question.answer(false);
       }}
+      // The browser may close a modal dialog without a cancel event (an Escape with no user
+      // activation since the last one); a question left waiting would answer no to every later
+      // one without showing it.
+      onClose={() => question.answer(false)}
     >
       <p id="question-message">{question.message}</p>
       <div className="question-actions">
