@@ -11,6 +11,8 @@ export default defineConfig({
   testMatch: '**/*.pw.ts',
   outputDir: 'test-results',
   timeout: 30_000,
+  // A wait for what the page shows may meet a busy machine; a passing wait returns at once.
+  expect: { timeout: 10_000 },
   fullyParallel: false,
   // One worker: the tests are independent and pass with two, but on two cores the
   // suite is bound by the processor, and two workers took longer (324 s against 280 s).
