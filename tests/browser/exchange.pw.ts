@@ -81,21 +81,27 @@ test.describe('import through the file chooser', () => {
   }) => {
     await openJournal(page, SEED);
     const before = await page.evaluate(() => localStorage.getItem('dovrel.v2'));
-    await chooseFile(page, DOCUMENT);
     const question = page.getByRole('dialog');
-    await expect(question).toHaveAccessibleDescription(
-      'Replace the whole journal with “export.md”? The journal you have now is kept as a recovery copy.',
-    );
-    // Cancel has the focus, so Enter alone never replaces anything.
-    await expect(question.getByRole('button', { name: 'Cancel' })).toBeFocused();
-    await page.keyboard.press('Enter');
-    await expect(question).toHaveCount(0);
-    expect((await storedJournal(page)).journals).toEqual(SEED.journals);
-
-    await chooseFile(page, DOCUMENT);
-    await page.keyboard.press('Escape');
-    await expect(question).toHaveCount(0);
-    expect((await storedJournal(page)).journals).toEqual(SEED.journals);
+    // Each way of saying no leaves the journal as it was, and the next import asks again.
+    const answersNo: readonly (() => Promise<void>)[] = [
+      // Cancel has the focus, so Enter alone never replaces anything.
+      async () => {
+        await expect(question.getByRole('button', { name: 'Cancel' })).toBeFocused();
+        await page.keyboard.press('Enter');
+      },
+      () => page.keyboard.press('Escape'),
+      // Closed as the browser may close it on an Escape, without a cancel event.
+      () => page.evaluate(() => document.querySelector('dialog')?.close()),
+    ];
+    for (const answerNo of answersNo) {
+      await chooseFile(page, DOCUMENT);
+      await expect(question).toHaveAccessibleDescription(
+        'Replace the whole journal with “export.md”? The journal you have now is kept as a recovery copy.',
+      );
+      await answerNo();
+      await expect(question).toHaveCount(0);
+      expect((await storedJournal(page)).journals).toEqual(SEED.journals);
+    }
 
     await chooseFile(page, DOCUMENT);
     await question.getByRole('button', { name: 'Replace' }).click();
@@ -115,25 +121,6 @@ test.describe('import through the file chooser', () => {
     await expect(page.getByRole('status').filter({ hasText: 'Imported' })).toHaveText(
       `Imported the journal from “export.md”. The journal you had before is kept in this browser’s local storage under “${key}”.Close`,
     );
-  });
-
-  test('a question closed without a cancel event answers no, and the next import asks again', async ({
-    page,
-  }) => {
-    await openJournal(page, SEED);
-    await chooseFile(page, DOCUMENT);
-    const question = page.getByRole('dialog');
-    await expect(question).toBeVisible();
-    // Closed as the browser closes it on an Escape that fires no cancel event.
-    await page.evaluate(() => document.querySelector('dialog')?.close());
-    await expect(question).toHaveCount(0);
-    expect((await storedJournal(page)).journals).toEqual(SEED.journals);
-
-    await chooseFile(page, DOCUMENT);
-    await question.getByRole('button', { name: 'Replace' }).click();
-    await expect
-      .poll(async () => (await storedJournal(page)).journals)
-      .toEqual({ '2025-01-02': 'imported day\n' });
   });
 
   test('an export goes straight into an empty journal, and the status line says so', async ({
