@@ -11,7 +11,7 @@ import { todayKey } from '../../model/calendar';
 import { makeFiledKey, type FiledKey } from '../../model/clips';
 import { emptyState, type JournalState } from '../../model/state';
 import { stateToFiles } from '../../store/folder';
-import { startOnRememberedJournal, type Desktop } from './harness';
+import { placeCaret, startOnRememberedJournal, type Desktop } from './harness';
 
 const cleanups: (() => Promise<void>)[] = [];
 
@@ -45,16 +45,6 @@ function marked(driver: WebDriver): Promise<string> {
   return driver.executeScript<string>(
     `const face = document.querySelector('.editor-face');
      return face.value.slice(0, face.selectionStart) + '|' + face.value.slice(face.selectionStart);`,
-  );
-}
-
-/** Puts the caret at a position of the surface, through the surface's own selection. */
-async function placeCaret(driver: WebDriver, position: number): Promise<void> {
-  await driver.executeScript(
-    `const face = document.querySelector('.editor-face');
-     face.focus();
-     face.setSelectionRange(arguments[0], arguments[0]);`,
-    position,
   );
 }
 

@@ -481,6 +481,16 @@ export async function startDesktop(options: DesktopOptions = {}): Promise<Deskto
   };
 }
 
+/** Puts the caret at a position of the day's editor, through the surface's own selection. */
+export async function placeCaret(driver: WebDriver, position: number): Promise<void> {
+  await driver.executeScript(
+    `const face = document.querySelector('.editor-face');
+     face.focus();
+     face.setSelectionRange(arguments[0], arguments[0]);`,
+    position,
+  );
+}
+
 /**
  * Starts the program on a remembered journal folder holding `files` and waits until `ready` (a
  * script answering a boolean) holds. The folder and the program are handed to `cleanups`, which

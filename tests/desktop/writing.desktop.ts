@@ -21,6 +21,7 @@ import {
   closeRequestTool,
   hostBinary,
   makeRememberedJournal,
+  placeCaret,
   startOnRememberedJournal,
   visibleWindows,
   withTimeout,
@@ -94,15 +95,6 @@ async function settledMarked(driver: WebDriver, wanted: string | RegExp): Promis
     last = await marked(driver);
   }
   return last;
-}
-
-async function placeCaret(driver: WebDriver, position: number): Promise<void> {
-  await driver.executeScript(
-    `const face = document.querySelector('.editor-face');
-     face.focus();
-     face.setSelectionRange(arguments[0], arguments[0]);`,
-    position,
-  );
 }
 
 /** Types the text into the focused window with real key events, a key every `delay` ms. */
