@@ -93,14 +93,20 @@ test('the layer follows the surface when it scrolls, also to a final empty line'
   await openDay(page, { text: long });
   await select(page, long.length);
   await page.keyboard.type('x');
-  const offsets = await page.evaluate(() => {
-    const surface = document.querySelector('.editor-face')!;
-    const layer = document.querySelector('.editor-layer')!;
-    return [surface.scrollTop, layer.scrollTop, surface.scrollHeight, layer.scrollHeight];
-  });
-  expect(offsets[0]).toBeGreaterThan(0);
-  expect(offsets[1]).toBe(offsets[0]);
-  expect(offsets[3]).toBe(offsets[2]);
+  // The layer takes the surface's scroll in the scroll event, which comes with the next frame.
+  await expect
+    .poll(() =>
+      page.evaluate(() => {
+        const surface = document.querySelector('.editor-face')!;
+        const layer = document.querySelector('.editor-layer')!;
+        return {
+          scrolled: surface.scrollTop > 0,
+          scrollTop: layer.scrollTop - surface.scrollTop,
+          scrollHeight: layer.scrollHeight - surface.scrollHeight,
+        };
+      }),
+    )
+    .toEqual({ scrolled: true, scrollTop: 0, scrollHeight: 0 });
   await page.locator('.editor-face').evaluate((surface) => surface.scrollTo({ top: 100 }));
   await expect
     .poll(() => page.locator('.editor-layer').evaluate((layer) => layer.scrollTop))
