@@ -96,10 +96,14 @@ test.describe('searching the journal', () => {
     await expect(heading(page)).toHaveText('Wednesday, March 5');
     await expect(dayFace(page)).toBeFocused();
     expect(await selectedText(page)).toBe('treasure');
-    const inView = await dayFace(page).evaluate((face: HTMLTextAreaElement) => {
-      return face.scrollTop > 0 && face.scrollHeight > face.clientHeight;
-    });
-    expect(inView).toBe(true);
+    // The surface scrolls to the hit, which the engine may do with the next frame.
+    await expect
+      .poll(() =>
+        dayFace(page).evaluate((face: HTMLTextAreaElement) => {
+          return face.scrollTop > 0 && face.scrollHeight > face.clientHeight;
+        }),
+      )
+      .toBe(true);
 
     await search(page, 'lamp');
     await page.keyboard.press('ArrowDown');
