@@ -15,7 +15,7 @@ import { mkdir, mkdtemp, readFile, readdir, rename, rm, writeFile } from 'node:f
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { isDeepStrictEqual } from 'node:util';
-import { By, until } from 'selenium-webdriver';
+import { By, error as webDriverError, until } from 'selenium-webdriver';
 import { afterAll, afterEach, describe, expect, it } from 'vitest';
 import { todayKey } from '../../model/calendar';
 import { applyJournalWithFiling } from '../../model/filing';
@@ -315,7 +315,13 @@ describe(`a failing journal folder (${MODE})`, () => {
     expect(line.y).toBeGreaterThanOrEqual(text.y + text.height);
 
     await READ_ONLY.heal(journal);
-    await alert.findElement(By.css('button')).click();
+    // A write still queued from the typing may now succeed by itself and take the message away
+    // (seen under load); while the message is there, Retry save writes.
+    for (const retry of await desktop.driver.findElements(By.css('main .save-alert button'))) {
+      await retry.click().catch((failure: unknown) => {
+        if (!(failure instanceof webDriverError.StaleElementReferenceError)) throw failure;
+      });
+    }
     const saved = await waitForStoreUi(
       desktop,
       (snapshot) => snapshot.persistError === null,
