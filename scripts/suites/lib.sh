@@ -25,8 +25,12 @@ for (const file of r.testResults || []) {
   for (const test of file.assertionResults || [])
     if (test.status === "failed") {
       // The first lines of the failure, so that a kept tail of the output says why.
-      const why = (test.failureMessages || []).join("\n").replace(/\x1b\[[0-9;]*m/g, "").split("\n")
-        .map((l) => l.trim()).filter(Boolean).slice(0, 4).join(" | ").slice(0, 400);
+      // The message, then the first place in our own code (frames in node_modules say little).
+      const lines = (test.failureMessages || []).join("\n").replace(/\x1b\[[0-9;]*m/g, "").split("\n")
+        .map((l) => l.trim()).filter(Boolean);
+      const message = lines.filter((l) => !l.startsWith("at ")).slice(0, 3);
+      const own = lines.find((l) => l.startsWith("at ") && !l.includes("node_modules"));
+      const why = [...message, ...(own ? [own] : [])].join(" | ").slice(0, 400);
       names.push(`${where}: ${test.fullName}${why ? ` -- ${why}` : ""}`);
     }
   if (file.status === "failed" && !(file.assertionResults || []).some((t) => t.status === "failed"))
