@@ -24,8 +24,8 @@ for (const file of r.testResults || []) {
   const where = path.relative(process.cwd(), file.name || "");
   for (const test of file.assertionResults || [])
     if (test.status === "failed") {
-      // The first lines of the failure, so that a kept tail of the output says why.
-      // The message, then the first place in our own code (frames in node_modules say little).
+      // Why, so that a kept tail of the output says it: the message, then the first place in
+      // the code of this project (frames in node_modules say little).
       const lines = (test.failureMessages || []).join("\n").replace(/\x1b\[[0-9;]*m/g, "").split("\n")
         .map((l) => l.trim()).filter(Boolean);
       const message = lines.filter((l) => !l.startsWith("at ")).slice(0, 3);

@@ -29,9 +29,8 @@ export function QuestionDialog() {
         event.preventDefault();
         question.answer(false);
       }}
-      // The browser may close a modal dialog without a cancel event (an Escape with no user
-      // activation since the last one); a question left waiting would answer no to every later
-      // one without showing it.
+      // Closed without its cancel event (by a script, or an engine that skips the event), the
+      // question would stay waiting, and a waiting question answers no to every later one unseen.
       onClose={() => question.answer(false)}
     >
       <p id="question-message">{question.message}</p>
