@@ -14,9 +14,10 @@
 // handlers, holding the same text, shown in place of the editor in the same page; the two take
 // turns, so a change of the machine's load hits both. "app" is the whole page with the shell and
 // the store. In Chromium (Playwright) the page is built with Vite into a temporary folder and
-// keeps the journal in local storage, which it writes whole after every change (on the ten-year
-// journal, three megabytes of JSON a key: that, not the page, is what those cells show); in WebKitGTK the real host (build/host/dovrel, or
-// DOVREL_HOST_BINARY) opens a journal folder holding it, through WebKitWebDriver.
+// keeps the journal in local storage, which it writes whole: after every change while that is
+// cheap, and when typing pauses once a save of a large journal is slow (three megabytes of JSON
+// on the ten-year journal); in WebKitGTK the real host (build/host/dovrel, or DOVREL_HOST_BINARY)
+// opens a journal folder holding it, through WebKitWebDriver.
 import { inRealProgram } from './realProgram';
 import type { Browser, Page } from '@playwright/test';
 import { existsSync } from 'node:fs';
@@ -206,7 +207,7 @@ async function chromiumFigures(
 ): Promise<void> {
   console.log(
     `\nChromium ${browser.version()} (Playwright), ${availableParallelism()} cores; without the ` +
-      'host the page writes the whole journal as JSON to local storage after every change',
+      'host the page writes the whole journal as JSON to local storage, at once or, when a save of a large journal is slow, when typing pauses',
   );
   for (const day of days) {
     for (const journal of journalsOf(day, years)) {

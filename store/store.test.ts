@@ -597,6 +597,45 @@ describe('local storage mode', () => {
     expect(store.getState().filed).toHaveLength(1);
   });
 
+  it('on a large journal whose save is slow, saves typing when it pauses and when the page flushes', async () => {
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
+    let clock = 0;
+    const now = vi.spyOn(performance, 'now').mockImplementation(() => clock);
+    try {
+      const storage = memoryStorage();
+      const slowSet = storage.setItem.bind(storage);
+      const setItem = vi.spyOn(storage, 'setItem').mockImplementation((key, value) => {
+        clock += 200;
+        slowSet(key, value);
+      });
+      const store = createJournalStore({ host: null, storage });
+      const long = 'a long day\n'.repeat(8000);
+      store.saveJournal('2024-05-01', long);
+      expect(setItem).toHaveBeenCalledTimes(1);
+      for (const typed of ['x', 'xy', 'xyz']) {
+        store.saveJournal('2024-05-01', long + typed);
+        clock += 50;
+        vi.advanceTimersByTime(50);
+      }
+      expect(setItem).toHaveBeenCalledTimes(1);
+      vi.advanceTimersByTime(WRITE_DELAY_MS);
+      expect(setItem).toHaveBeenCalledTimes(2);
+      expect(parseState(storage.items.get(STORAGE_KEY)).journals).toEqual({
+        '2024-05-01': long + 'xyz',
+      });
+
+      store.saveJournal('2024-05-01', long + 'xyz!');
+      expect(setItem).toHaveBeenCalledTimes(2);
+      expect(await store.flushPersist()).toBe(true);
+      expect(createJournalStore({ host: null, storage }).getState().journals).toEqual({
+        '2024-05-01': long + 'xyz!',
+      });
+    } finally {
+      now.mockRestore();
+      vi.useRealTimers();
+    }
+  });
+
   test.each<{
     name: string;
     items: Record<string, string>;

@@ -8,7 +8,8 @@
  * place that says whether a write may happen now (open, paused for a folder switch, or held back
  * from a folder) and starts one 300 ms after the last change; its generation abandons writes in
  * flight. The folder writer (`folderWriter.ts`) sends what differs from what the folder holds.
- * Without the host the store keeps the whole state in local storage instead.
+ * Without the host the store keeps the whole state in local storage instead, at a pace the
+ * journal's size allows (`storageWriter.ts`).
  */
 import {
   applyAllOpenClipFiling,
@@ -31,6 +32,7 @@ import { createFolderWriter, type StoreHost } from './folderWriter';
 import type { HostVersions } from './hostCommands';
 import { createKnownVersions } from './knownVersions';
 import { createStateHolder, type JournalUi, type Notice } from './stateHolder';
+import { createStorageWriter } from './storageWriter';
 import { createWriteGate, type HoldReason, type WriteGateState } from './writeGate';
 
 export { conflictCopiesMessage, WRITE_FAILED_MESSAGE, type StoreHost } from './folderWriter';
@@ -226,20 +228,25 @@ export function createJournalStore(options: JournalStoreOptions): JournalStore {
     publish,
     now: options.now ?? (() => new Date()),
   });
-  function saveToStorage(): void {
-    if (storage === null) return;
+  const storageWriter = createStorageWriter(() => {
+    if (storage === null) return 0;
+    const json = stateToJson(holder.working);
     try {
-      storage.setItem(STORAGE_KEY, stateToJson(holder.working));
+      storage.setItem(STORAGE_KEY, json);
     } catch {
       // Storage full or refused: the state stays in memory, and no message is shown.
     }
-  }
+    return json.length;
+  });
 
-  /** Shows the working journal; with the host it is written when the gate allows. */
+  /**
+   * Shows the working journal; with the host it is written when the gate allows, without it it
+   * goes to local storage (at once unless the journal is so large that saving would slow typing).
+   */
   function publish(): void {
     holder.show();
     if (host !== null) gate.schedule();
-    else saveToStorage();
+    else storageWriter.changed();
     holder.notify();
   }
 
@@ -335,7 +342,7 @@ export function createJournalStore(options: JournalStoreOptions): JournalStore {
     async flushPersist(force = false) {
       if (gate.isPaused() && !force) return savedOutcome();
       if (host === null) {
-        saveToStorage();
+        storageWriter.flush();
         return savedOutcome();
       }
       do {

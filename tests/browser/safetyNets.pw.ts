@@ -2,7 +2,8 @@ import { expect, test, type Page } from '@playwright/test';
 import { dayFace, openJournal, rail, storedJournal } from './shellSupport';
 
 // What the page shows so that nothing goes wrong unseen: the persistence message while the
-// sidebar is closed, an unreadable stored journal kept aside, and the narrow drawer.
+// sidebar is closed, an unreadable stored journal kept aside, a large journal whose saves wait
+// for pauses in typing, and the narrow drawer.
 
 const TOGGLE = '.mast [aria-controls="sidebar"]';
 
@@ -76,6 +77,32 @@ test.describe('an unreadable journal in local storage', () => {
     await page.reload();
     await expect(dayFace(page)).toHaveValue('new words');
     await expect(status).toHaveText('');
+  });
+});
+
+test.describe('a journal of many years in local storage', () => {
+  // About 3 MB: each save of it takes long enough that the page saves when typing pauses.
+  const days: Record<string, string> = {};
+  for (let day = 0; day < 2000; day++) {
+    const date = new Date(Date.UTC(2019, 0, 1 + day)).toISOString().slice(0, 10);
+    days[date] = `${date}: ${'a line of an ordinary day, '.repeat(55)}\n`;
+  }
+
+  test('keeps what was typed, after a pause and when the page is reloaded at once', async ({
+    page,
+  }) => {
+    await openJournal(page, { journals: days });
+    await dayFace(page).click();
+    await page.keyboard.type('typed fast');
+    await expect
+      .poll(async () => (await storedJournal(page)).journals['2025-03-14'])
+      .toBe('typed fast');
+    expect(Object.keys((await storedJournal(page)).journals)).toHaveLength(2001);
+
+    await page.keyboard.type(' and then the tab went');
+    await expect(dayFace(page)).toHaveValue('typed fast and then the tab went');
+    await page.reload();
+    await expect(dayFace(page)).toHaveValue('typed fast and then the tab went');
   });
 });
 
