@@ -273,6 +273,7 @@ const PHASES: readonly [
   ['read_tree asked', (at) => at('received', 'read_tree')],
   ['read_tree read', (at) => at('computed', 'read_tree')],
   ['read_tree answered', (at) => at('answered', 'read_tree')],
+  ['answer read ahead taken', (_, pageAt) => pageAt('dovrel:answer-early')],
   ['answer download asked', (_, pageAt) => pageAt('dovrel:answer-fetch')],
   ['answer downloaded', (_, pageAt) => pageAt('dovrel:answer-downloaded')],
   ['answer parsed', (_, pageAt) => pageAt('dovrel:answer-parsed')],

@@ -5,7 +5,9 @@
 // reply names) as the reply's message text, which the page receives as the
 // message of a rejection, and the script turns a failure into a rejection
 // with the plain text. Host events arrive as "dovrel:<name>" events on
-// `window`.
+// `window`. The journal folder read ahead at start may come with the page as
+// the reply text it would be (see TreePrefetch); the first `read_tree` then
+// answers { early: true } when it still holds, and the script gives that.
 #pragma once
 
 namespace dovrel {
@@ -31,6 +33,18 @@ inline constexpr const char* kBridgeScript = R"js((() => {
       return null;
     }
   };
+  // The answer read ahead, until the first read of a folder has been answered.
+  let early;
+  const takeEarly = () => {
+    if (early === undefined) {
+      const value = window.__dovrelEarlyAnswer;
+      early = value !== null && typeof value === 'object' ? value : null;
+      delete window.__dovrelEarlyAnswer;
+    }
+    const text = early;
+    early = null;
+    return text;
+  };
   const settle = (answer) => {
     if (answer !== null && answer.ok === true) {
       return answer.value === undefined ? null : answer.value;
@@ -49,6 +63,16 @@ inline constexpr const char* kBridgeScript = R"js((() => {
       return Promise.reject(asText(error));
     }
     const receive = (answer) => {
+      if (message.command === 'read_tree') {
+        const text = takeEarly();
+        const value = answer !== null && answer.ok === true ? answer.value : null;
+        if (value !== null && typeof value === 'object' && value.early === true) {
+          // Without the answer read ahead, the host reads the folder again.
+          if (text === null) return send(message);
+          mark('answer-early');
+          return settle(text);
+        }
+      }
       // A large answer waits with the host for one download of its own.
       if (answer !== null && answer.ok === true && typeof answer.fetch === 'string') {
         mark('answer-fetch');

@@ -16,6 +16,7 @@
 #include "commands.h"
 #include "folder_lock.h"
 #include "folder_watch.h"
+#include "main_loop.h"
 #include "platform.h"
 #include "settings.h"
 #include "shell.h"
@@ -189,6 +190,16 @@ int main(int argc, char** argv) {
         window.emit_page_event(name, detail);
       },
       [&window] { window.destroy_window(); });
+  if (tree_prefetch) {
+    // A read done before the page's document is made goes into it.
+    dovrel::TreePrefetch* prefetch = tree_prefetch.get();
+    prefetch->when_read([&window, prefetch] {
+      dovrel::run_on_main_loop([&window, prefetch] {
+        if (!window.takes_first_load_script()) return;
+        if (auto script = prefetch->early_page_script()) window.add_first_load_script(*script);
+      });
+    });
+  }
   dovrel::HostServices services = dovrel::system_services(window.dialogs());
   services.tree_prefetch = tree_prefetch;
   dovrel::add_commands(window.bridge(), std::move(services));

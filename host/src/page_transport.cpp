@@ -35,13 +35,11 @@ struct ReplyUnref {
   }
 };
 
-// Hands freed memory back once the event loop is idle: a large answer leaves
-// many freed pieces behind (the files, their JSON).
+}  // namespace
+
 void trim_memory_later() {
   run_on_main_loop([] { malloc_trim(0); }, G_PRIORITY_DEFAULT_IDLE);
 }
-
-}  // namespace
 
 void PageTransport::attach(WebKitUserContentManager* content) {
   g_signal_connect(content, "script-message-with-reply-received::dovrel",

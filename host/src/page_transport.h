@@ -16,6 +16,10 @@
 
 namespace dovrel {
 
+// Hands freed memory back once the event loop is idle: a large answer leaves
+// many freed pieces behind (the files, their JSON).
+void trim_memory_later();
+
 class PageTransport {
  public:
   // shows_own_page: whether the view shows our own page now; only that page

@@ -14,6 +14,8 @@ constexpr int kMinimumWidth = kSmallestWindowWidth;
 constexpr int kMinimumHeight = kSmallestWindowHeight;
 constexpr int kInitialWidth = 1100;
 constexpr int kInitialHeight = 760;
+// Where the host's own scripts go.
+constexpr const char* kOwnPages = "dovrel://app/*";
 
 bool is_own_origin(const char* uri) {
   return uri != nullptr && std::string_view(uri).starts_with(kOrigin);
@@ -72,7 +74,7 @@ Result<std::unique_ptr<Shell>> Shell::start(const ShellOptions& options, AssetTa
 
   shell->content_manager_ = webkit_user_content_manager_new();
   WebKitUserContentManager* content = shell->content_manager_;
-  const gchar* own_pages[] = {"dovrel://app/*", nullptr};
+  const gchar* own_pages[] = {kOwnPages, nullptr};
   g_autoptr(WebKitUserScript) script =
       webkit_user_script_new(kBridgeScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, own_pages, nullptr);
@@ -97,10 +99,12 @@ Result<std::unique_ptr<Shell>> Shell::start(const ShellOptions& options, AssetTa
                    self);
   g_signal_connect(view, "load-changed",
                    G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+                     auto* shell = static_cast<Shell*>(data);
+                     if (event == WEBKIT_LOAD_FINISHED) shell->end_first_load_script();
                      if (event != WEBKIT_LOAD_COMMITTED) return;
+                     shell->first_load_committed_ = true;
                      // A new document has not registered for the close request yet,
                      // and will never fetch the answers kept for the one before.
-                     auto* shell = static_cast<Shell*>(data);
                      shell->close_request_->page_left();
                      shell->transport_->page_left();
                    }),
@@ -160,8 +164,26 @@ Shell::~Shell() {
   close_request_->stop();
   if (window_ != nullptr) gtk_widget_destroy(window_);
   g_clear_pointer(&loop_, g_main_loop_unref);
+  g_clear_pointer(&first_load_script_, webkit_user_script_unref);
   g_clear_object(&content_manager_);
   g_clear_object(&context_);
+}
+
+void Shell::add_first_load_script(const std::string& text) {
+  if (!takes_first_load_script()) return;
+  const gchar* own_pages[] = {kOwnPages, nullptr};
+  first_load_script_ =
+      webkit_user_script_new(text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, own_pages, nullptr);
+  webkit_user_content_manager_add_script(content_manager_, first_load_script_);
+}
+
+void Shell::end_first_load_script() {
+  if (first_load_script_ == nullptr) return;
+  // Its document has run it by now; a later load (a reload) must not carry it.
+  webkit_user_content_manager_remove_script(content_manager_, first_load_script_);
+  g_clear_pointer(&first_load_script_, webkit_user_script_unref);
+  trim_memory_later();
 }
 
 Dialogs& Shell::dialogs() {

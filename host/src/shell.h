@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "assets.h"
@@ -56,6 +57,17 @@ class Shell {
   // Brings the window forward (a second start of the program asked for it).
   void present();
 
+  // Puts a script into the page's first document, before its own scripts
+  // run (the journal folder read ahead, see TreePrefetch); nothing once that
+  // document has been committed. The document may still miss it when it was
+  // being committed meanwhile, so what the script brings must also come
+  // another way.
+  void add_first_load_script(const std::string& text);
+  // Whether add_first_load_script would still add its script.
+  bool takes_first_load_script() const {
+    return !first_load_committed_ && first_load_script_ == nullptr;
+  }
+
   // Dispatches the DOM event "dovrel:<name>" (a CustomEvent carrying
   // `detail`) on the page's window, when the view shows the page.
   void emit_page_event(std::string_view name, const json& detail);
@@ -67,6 +79,7 @@ class Shell {
   void on_scheme_request(WebKitURISchemeRequest* request);
   bool decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
   void add_shell_operations();
+  void end_first_load_script();
 
   static gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer self);
   static void on_destroy(GtkWidget*, gpointer self);
@@ -77,8 +90,10 @@ class Shell {
   std::unique_ptr<Dialogs> dialogs_;                     // scripted dialogs for tests, else none
   WebKitWebContext* context_ = nullptr;                  // owned
   WebKitUserContentManager* content_manager_ = nullptr;  // owned
-  std::shared_ptr<StartupProbe> probe_;                  // benchmarks only, else none
-  GtkWidget* window_ = nullptr;                          // owned by GTK as a toplevel
+  WebKitUserScript* first_load_script_ = nullptr;        // owned, until the first load ends
+  bool first_load_committed_ = false;
+  std::shared_ptr<StartupProbe> probe_;  // benchmarks only, else none
+  GtkWidget* window_ = nullptr;          // owned by GTK as a toplevel
   std::unique_ptr<WindowStateKeeper> window_state_;
   WebKitWebView* view_ = nullptr;  // owned by the window
   GMainLoop* loop_ = nullptr;      // owned

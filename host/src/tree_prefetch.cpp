@@ -2,6 +2,7 @@
 
 #include "folder_versions.h"
 #include "journal_files.h"
+#include "json_text.h"
 #include "platform.h"
 
 namespace dovrel {
@@ -32,17 +33,64 @@ TreePrefetch::TreePrefetch(fs::path root, std::chrono::system_clock::time_point 
     : root_(std::move(root)),
       unseen_from_(nanoseconds_since_epoch(unseen_from)),
       // Started last, once every member it uses is in place.
-      reader_([this] { answer_ = read_tree_answer(root_); }) {}
+      reader_([this] {
+        Result<json> answer = read_tree_answer(root_);
+        if (answer.ok()) {
+          // The reply as a plain assignment of its JSON text, which the
+          // engine reads like JSON rather than as a script.
+          early_script_ =
+              "window." + std::string(kEarlyAnswerGlobal) + " = {\"ok\":true,\"value\":";
+          append_json_text(early_script_, answer.value());
+          early_script_ += "};";
+        }
+        std::function<void()> done;
+        {
+          std::lock_guard lock(taking_);
+          answer_ = std::move(answer);
+          read_done_ = true;
+          done = std::move(when_read_);
+        }
+        read_finished_.notify_all();
+        if (done) done();
+      }) {}
+
+void TreePrefetch::when_read(std::function<void()> done) {
+  {
+    std::lock_guard lock(taking_);
+    if (!read_done_) {
+      when_read_ = std::move(done);
+      return;
+    }
+  }
+  done();
+}
 
 TreePrefetch::~TreePrefetch() {
   if (reader_.joinable()) reader_.join();
 }
 
-std::optional<json> TreePrefetch::take(const fs::path& root) {
+std::optional<std::string> TreePrefetch::early_page_script() {
   std::lock_guard lock(taking_);
+  if (taken_ || handed_to_page_ || !read_done_) return std::nullopt;
+  if (!answer_ || !answer_->ok()) return std::nullopt;
+  handed_to_page_ = true;
+  read_missing_ = answer_->value().at("missing").get<bool>();
+  // The page holds the answer now; a read that finds the folder changed reads it again.
+  answer_.reset();
+  return std::move(early_script_);
+}
+
+std::optional<json> TreePrefetch::take(const fs::path& root) {
+  std::unique_lock lock(taking_);
   if (taken_ || root != root_) return std::nullopt;
   taken_ = true;
-  if (reader_.joinable()) reader_.join();
+  if (handed_to_page_) {
+    if (!unchanged_since_read(read_missing_)) return std::nullopt;
+    return kEarlyAnswerMarker;
+  }
+  read_finished_.wait(lock, [this] { return read_done_; });
+  early_script_.clear();
+  early_script_.shrink_to_fit();
   std::optional<Result<json>> answer = std::move(answer_);
   answer_.reset();
   if (!answer || !answer->ok()) return std::nullopt;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <functional>
+#include <future>
 #include <thread>
 
 #include "commands.h"
@@ -39,6 +40,17 @@ void wait_for_file_clock(const fs::path& probe, Clock::time_point moment) {
   }
 }
 
+// Waits until the read ahead is done, which `when_read` tells on the reader's
+// thread or, when it is done already, at once.
+void wait_until_read(TreePrefetch& prefetch) {
+  std::promise<void> read;
+  prefetch.when_read([&read] { read.set_value(); });
+  ASSERT_EQ(read.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+  std::promise<void> again;
+  prefetch.when_read([&again] { again.set_value(); });
+  EXPECT_EQ(again.get_future().wait_for(std::chrono::seconds(0)), std::future_status::ready);
+}
+
 TEST(TreePrefetch, AnswersAsAReadOfTheUnchangedFolderDoesOnce) {
   TempFolder temp;
   const fs::path root = temp / "journal";
@@ -61,7 +73,8 @@ TEST(TreePrefetch, AnswersAMissingFolderAsMissingWhileItIs) {
 }
 
 // Every kind of change made after the read began leaves the answer unused (the
-// caller then reads the folder as it is), whether the read saw it or not.
+// caller then reads the folder as it is), whether the read saw it or not, and
+// also once the answer went into the page.
 TEST(TreePrefetch, GivesNoAnswerAfterAChange) {
   struct Case {
     const char* name;
@@ -85,17 +98,56 @@ TEST(TreePrefetch, GivesNoAnswerAfterAChange) {
        }},
       {"folder made", false, [](const fs::path& root) { put_journal(root); }},
   };
-  for (const Case& test : cases) {
-    SCOPED_TRACE(test.name);
-    TempFolder temp;
-    const fs::path root = temp / "journal";
-    if (test.journal_before) put_journal(root);
-    const auto started = Clock::now();
-    TreePrefetch prefetch(root, started);
-    wait_for_file_clock(temp / "probe", started);
-    test.change(root);
-    EXPECT_EQ(prefetch.take(root), std::nullopt);
+  for (const bool into_page : {false, true}) {
+    for (const Case& test : cases) {
+      SCOPED_TRACE(std::string(test.name) + (into_page ? ", answer in the page" : ""));
+      TempFolder temp;
+      const fs::path root = temp / "journal";
+      if (test.journal_before) put_journal(root);
+      const auto started = Clock::now();
+      TreePrefetch prefetch(root, started);
+      if (into_page) {
+        wait_until_read(prefetch);
+        ASSERT_TRUE(prefetch.early_page_script().has_value());
+      }
+      wait_for_file_clock(temp / "probe", started);
+      test.change(root);
+      EXPECT_EQ(prefetch.take(root), std::nullopt);
+    }
   }
+}
+
+// The answer goes into the page once the read is done: as an assignment of the
+// reply's JSON text, once; the first read of the folder then says the page
+// holds it, and no other read does.
+TEST(TreePrefetch, PutsTheAnswerIntoThePageOnceAndThenSaysSo) {
+  TempFolder temp;
+  const fs::path root = temp / "journal";
+  put_journal(root);
+  TreePrefetch prefetch(root, Clock::now());
+  wait_until_read(prefetch);
+  const auto script = prefetch.early_page_script();
+  ASSERT_TRUE(script.has_value());
+  const std::string head = std::string("window.") + kEarlyAnswerGlobal + " = ";
+  ASSERT_TRUE(script->starts_with(head));
+  ASSERT_TRUE(script->ends_with(";"));
+  const json reply = json::parse(script->substr(head.size(), script->size() - head.size() - 1));
+  EXPECT_EQ(reply, (json{{"ok", true}, {"value", read_tree_answer(root).value()}}));
+  EXPECT_EQ(prefetch.early_page_script(), std::nullopt);
+
+  EXPECT_EQ(prefetch.take(temp / "elsewhere"), std::nullopt);
+  EXPECT_EQ(prefetch.take(root), kEarlyAnswerMarker);
+  EXPECT_EQ(prefetch.take(root), std::nullopt);
+}
+
+// Once the page's first read took the answer, it goes into no page.
+TEST(TreePrefetch, PutsNoAnswerIntoThePageAfterTheFirstRead) {
+  TempFolder temp;
+  const fs::path root = temp / "journal";
+  put_journal(root);
+  TreePrefetch prefetch(root, Clock::now());
+  ASSERT_TRUE(prefetch.take(root).has_value());
+  EXPECT_EQ(prefetch.early_page_script(), std::nullopt);
 }
 
 // `read_tree` takes the answer read ahead for its folder, and reads any other itself.

@@ -99,15 +99,47 @@ function watchFolder(folder: string): { events: string[]; close: () => void } {
 }
 
 describe('the store through the real host', () => {
-  it('loads the remembered journal folder and shows it', async () => {
-    const { desktop } = await startWithJournal({ ...stateToFiles(SAMPLE) });
-    const snapshot = await storeUi(desktop);
-    expect(snapshot?.state).toEqual(SAMPLE);
-    expect(snapshot?.persistError).toBeNull();
-    const notebooks = await desktop.driver.executeScript<string[]>(
-      "return [...document.querySelectorAll('aside.rail .nav-item')].map((item) => item.textContent)",
-    );
-    expect(notebooks.join('\n')).toContain('work-log');
+  it('loads the remembered journal folder and shows it, also after a reload of the page', async () => {
+    // Text that must pass whole through each way the folder reaches the page.
+    // Its entry is whole (with its closing empty line), so the page's filing at unload keeps it.
+    const state: JournalState = {
+      ...SAMPLE,
+      notebooks: { ...SAMPLE.notebooks, idea: '2024-05-02 — buy a lamp\n\n' },
+      journals: {
+        ...SAMPLE.journals,
+        '2024-05-03': 'a "quote", a back\\slash, \u2028 and \u2029, </script> and é\n',
+      },
+    };
+    const { desktop } = await startWithJournal({ ...stateToFiles(state) });
+    for (const load of ['start', 'reload']) {
+      const snapshot = await storeUi(desktop);
+      expect(snapshot?.state, load).toEqual(state);
+      expect(snapshot?.persistError, load).toBeNull();
+      const notebooks = await desktop.driver.executeScript<string[]>(
+        "return [...document.querySelectorAll('aside.rail .nav-item')].map((item) => item.textContent)",
+      );
+      expect(notebooks.join('\n'), load).toContain('work-log');
+      // The folder read ahead at start is not left lying in the page.
+      expect(
+        await desktop.driver.executeScript<boolean>("return '__dovrelEarlyAnswer' in window"),
+        load,
+      ).toBe(false);
+      if (load === 'reload') break;
+      await desktop.driver.executeScript('window.__beforeReload = true; location.reload()');
+      await withTimeout(
+        desktop.driver.wait(
+          () =>
+            desktop.driver
+              .executeScript<boolean>(
+                'return !window.__beforeReload && window.__dovrelStore?.store.getState().keywords.length > 0',
+              )
+              .catch(() => false),
+          20_000,
+        ),
+        21_000,
+        'the load after the reload',
+      );
+    }
   });
 
   it('writes a change to the disk byte for byte after the write delay, sidecar last', async () => {
