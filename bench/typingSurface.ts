@@ -1,7 +1,8 @@
 // What the page's own styles do to a key's cost in WebKitGTK: the real program on a day of
 // 100 KB, the caret in the middle, and a bare text area with the writing surface's style typed
 // into under each variant of that style in turns, then the editor itself with and without the
-// variants that keep its look. Each figure is the median time from key event to frame end
+// variants that keep its look, and the same text in an editable block of one block per line (the
+// shape of a surface that lays out only the line a key changes). Each figure is the median time from key event to frame end
 // (bench/typingKeyToFrame.ts), in milliseconds, with the machine's load.
 //
 //   xvfb-run -a npx tsx bench/typingSurface.ts [--keys N]
@@ -31,6 +32,11 @@ const BARE_VARIANTS: readonly (readonly [string, string])[] = [
   ['white-space pre (no wrapping)', 'white-space: pre'],
   ['system font', 'font-family: sans-serif'],
   ['no stroke, no letter spacing', '-webkit-text-stroke-width: 0; letter-spacing: normal'],
+  ['no kerning, no ligatures', 'font-kerning: none; font-variant-ligatures: none'],
+  [
+    'all of the above that change the look',
+    'text-rendering: optimizeSpeed; white-space: pre; -webkit-text-stroke-width: 0; letter-spacing: normal; font-kerning: none; font-variant-ligatures: none',
+  ],
 ];
 
 /** Variants of the editor's own surface that leave what the user sees as it is. */
@@ -59,11 +65,47 @@ const SHOW = `
     box.append(bare);
     editor.after(box);
   }
-  const bare = arguments[0] === 'bare';
-  editor.style.display = bare ? 'none' : '';
-  box.style.display = bare ? '' : 'none';
-  const face = (bare ? box : editor).querySelector('.editor-face');
-  face.style.cssText = (bare ? 'color: var(--ink);' : '') + arguments[1];
+  let lines = document.querySelector('.editor[data-lines]');
+  if (lines === null) {
+    // The same text in an editable block with one block per line: the shape of a surface whose
+    // key in the middle touches one line's layout, not the whole text's.
+    lines = document.createElement('div');
+    lines.className = 'editor';
+    lines.setAttribute('data-lines', '');
+    const face = document.createElement('div');
+    face.className = 'editor-face';
+    face.contentEditable = 'plaintext-only';
+    face.spellcheck = false;
+    face.style.overflowY = 'auto';
+    for (const line of editor.querySelector('.editor-face').value.split('\\n')) {
+      const block = document.createElement('div');
+      block.textContent = line === '' ? '\\u200b' : line;
+      face.append(block);
+    }
+    lines.append(face);
+    editor.after(lines);
+  }
+  const kind = arguments[0];
+  editor.style.display = kind === 'editor' ? '' : 'none';
+  box.style.display = kind === 'bare' ? '' : 'none';
+  lines.style.display = kind === 'lines' ? '' : 'none';
+  const face = (kind === 'bare' ? box : kind === 'lines' ? lines : editor).querySelector('.editor-face');
+  if (kind === 'lines') {
+    face.style.cssText = 'color: var(--ink); overflow-y: auto; white-space: pre-wrap;' + arguments[1];
+    document.querySelectorAll('[data-bench]').forEach((e) => e.removeAttribute('data-bench'));
+    face.setAttribute('data-bench', '');
+    const middle = face.children[Math.floor(face.children.length / 2)];
+    face.focus();
+    const range = document.createRange();
+    range.setStart(middle.firstChild, middle.firstChild.length);
+    range.collapse(true);
+    const selection = window.getSelection();
+    selection.removeAllRanges();
+    selection.addRange(range);
+    middle.scrollIntoView({ block: 'center' });
+    return;
+  }
+  face.style.cssText = (kind === 'bare' ? 'color: var(--ink);' : '') + arguments[1];
   document.querySelectorAll('[data-bench]').forEach((e) => e.removeAttribute('data-bench'));
   face.setAttribute('data-bench', '');
   const text = face.value;
@@ -113,6 +155,7 @@ async function run(): Promise<void> {
     const subjects = [
       ...BARE_VARIANTS.map(([name, style]) => ({ name: `bare: ${name}`, kind: 'bare', style })),
       ...EDITOR_VARIANTS.map(([name, style]) => ({ name, kind: 'editor', style })),
+      { name: 'editable block, one block per line', kind: 'lines', style: '' },
     ];
     const samples = new Map<string, number[]>(subjects.map((s) => [s.name, []]));
     for (let round = 0; round < ROUNDS; round++) {

@@ -33,6 +33,7 @@ afterEach(async () => {
  */
 async function startWithJournal(
   files: Record<string, string>,
+  { quietMs = 0 }: { quietMs?: number } = {},
 ): Promise<{ desktop: Desktop; journal: string }> {
   const { root, journal, config } = await makeRememberedJournal(
     files,
@@ -40,6 +41,8 @@ async function startWithJournal(
     'My Journal',
   );
   cleanups.push(() => rm(root, { recursive: true, force: true }));
+  // The host takes what it read ahead only from a folder that did not change for a while.
+  if (quietMs > 0) await new Promise((done) => setTimeout(done, quietMs));
 
   const desktop = await startDesktop({ env: { XDG_CONFIG_HOME: config } });
   cleanups.push(() => desktop.stop());
@@ -110,8 +113,16 @@ describe('the store through the real host', () => {
         '2024-05-03': 'a "quote", a back\\slash, \u2028 and \u2029, </script> and é\n',
       },
     };
-    const { desktop } = await startWithJournal({ ...stateToFiles(state) });
+    const { desktop } = await startWithJournal({ ...stateToFiles(state) }, { quietMs: 6000 });
     for (const load of ['start', 'reload']) {
+      // At start the page took the folder that the host read ahead and put into it; a reload
+      // reads the folder again.
+      expect(
+        await desktop.driver.executeScript<number>(
+          "return performance.getEntriesByName('dovrel:answer-early').length",
+        ),
+        load,
+      ).toBe(load === 'start' ? 1 : 0);
       const snapshot = await storeUi(desktop);
       expect(snapshot?.state, load).toEqual(state);
       expect(snapshot?.persistError, load).toBeNull();
