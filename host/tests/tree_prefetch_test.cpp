@@ -119,7 +119,7 @@ TEST(TreePrefetch, GivesNoAnswerAfterAChange) {
 
 // The answer goes into the page once the read is done: as an assignment of the
 // reply's JSON text, once; the first read of the folder then says the page
-// holds it, and no other read does.
+// holds it, and no other read does. After a first read it goes into no page.
 TEST(TreePrefetch, PutsTheAnswerIntoThePageOnceAndThenSaysSo) {
   TempFolder temp;
   const fs::path root = temp / "journal";
@@ -138,16 +138,11 @@ TEST(TreePrefetch, PutsTheAnswerIntoThePageOnceAndThenSaysSo) {
   EXPECT_EQ(prefetch.take(temp / "elsewhere"), std::nullopt);
   EXPECT_EQ(prefetch.take(root), kEarlyAnswerMarker);
   EXPECT_EQ(prefetch.take(root), std::nullopt);
-}
 
-// Once the page's first read took the answer, it goes into no page.
-TEST(TreePrefetch, PutsNoAnswerIntoThePageAfterTheFirstRead) {
-  TempFolder temp;
-  const fs::path root = temp / "journal";
-  put_journal(root);
-  TreePrefetch prefetch(root, Clock::now());
-  ASSERT_TRUE(prefetch.take(root).has_value());
-  EXPECT_EQ(prefetch.early_page_script(), std::nullopt);
+  // Once the page's first read took the answer, it goes into no page.
+  TreePrefetch taken(root, Clock::now());
+  ASSERT_TRUE(taken.take(root).has_value());
+  EXPECT_EQ(taken.early_page_script(), std::nullopt);
 }
 
 // `read_tree` takes the answer read ahead for its folder, and reads any other itself.
