@@ -2,7 +2,6 @@
 
 #include "folder_versions.h"
 #include "journal_files.h"
-#include "json_text.h"
 #include "platform.h"
 
 namespace dovrel {
@@ -37,11 +36,12 @@ TreePrefetch::TreePrefetch(fs::path root, std::chrono::system_clock::time_point 
         Result<json> answer = read_tree_answer(root_);
         if (answer.ok()) {
           // The reply as a plain assignment of its JSON text, which the
-          // engine reads like JSON rather than as a script.
-          early_script_ =
-              "window." + std::string(kEarlyAnswerGlobal) + " = {\"ok\":true,\"value\":";
-          append_json_text(early_script_, answer.value());
-          early_script_ += "};";
+          // engine reads like JSON rather than as a script. Other than ASCII
+          // characters go as escapes: a script of ASCII alone travels to the
+          // page and is read there as one byte a character, not two.
+          early_script_ = "window." + std::string(kEarlyAnswerGlobal) +
+                          " = {\"ok\":true,\"value\":" +
+                          answer.value().dump(-1, ' ', true, json::error_handler_t::replace) + "};";
         }
         std::function<void()> done;
         {
