@@ -14,9 +14,9 @@ export default defineConfig({
   // A wait for what the page shows may meet a busy machine; a passing wait returns at once.
   expect: { timeout: 10_000 },
   fullyParallel: false,
-  // One worker: the tests are independent and pass with two, but on two cores the
-  // suite is bound by the processor, and two workers took longer (324 s against 280 s).
-  workers: 1,
+  // The tests are independent. The test command sets the number of workers by the machine's
+  // processors (on two cores one: two workers took longer there, 324 s against 280 s).
+  workers: Number(process.env.DOVREL_BROWSER_WORKERS ?? 1),
   reporter: [
     ['list'],
     ['json', { outputFile: process.env.PW_JSON_REPORT ?? 'test-results/report.json' }],
