@@ -1,10 +1,11 @@
 # Shared by the suite scripts: record this suite's counts, and the names of
 # the tests that failed, for scripts/test.
 
-# How many processors the suites may keep busy. Builds use them all; test runners that start
-# browsers or the real program use a share of them (see each suite), so that on two cores
-# every suite runs as it always did and a larger machine shortens the run without crowding it.
-DOVREL_CORES=$(nproc 2>/dev/null || echo 2)
+# How many processors the suites may keep busy (scripts/test gives a suite that runs beside the
+# others a share). Builds use them all; test runners that start browsers or the real program use
+# a share of them (see each suite), so that on two cores every suite runs as it always did and a
+# larger machine shortens the run without crowding it.
+DOVREL_CORES=${DOVREL_CORES:-$(nproc 2>/dev/null || echo 2)}
 [ "$DOVREL_CORES" -ge 2 ] 2>/dev/null || DOVREL_CORES=2
 
 # usage: record PASSED FAILED
