@@ -36,11 +36,16 @@ test.describe('the theme', () => {
       await openJournal(page, longJournal());
       const toggle = page.getByRole('button', { name: /sidebar$/ });
       if ((await toggle.getAttribute('aria-label')) === 'Show sidebar') await toggle.click();
-      await page.evaluate(() => {
-        for (const group of document.querySelectorAll('.journal-tree details')) {
-          (group as HTMLDetailsElement).open = true;
+      // Every group open: a year's months are drawn once it opens, so open level by level.
+      await page.evaluate(async () => {
+        for (let level = 0; level < 4; level++) {
+          for (const group of document.querySelectorAll('.journal-tree details:not([open])')) {
+            (group as HTMLDetailsElement).open = true;
+          }
+          await new Promise((drawn) => requestAnimationFrame(() => requestAnimationFrame(drawn)));
         }
       });
+      await expect(page.locator('.journal-tree details:not([open])')).toHaveCount(0);
       expect(await documentOverflow(page), `open at ${width}`).toEqual([0, 0]);
       // A click in the page closes the sidebar at any width (the drawer covers the toggle).
       await page.mouse.click(width - 80, 300);

@@ -118,10 +118,16 @@ describe('pictures of the desktop program', () => {
     await picture('day');
 
     await click('button[aria-label="Show sidebar"]');
-    await act(`
-      const first = document.querySelector('.journal-tree details');
-      first.open = true;
-      first.querySelector('details').open = true`);
+    // A year's months are drawn once it opens.
+    await act(`document.querySelector('.journal-tree details').open = true`);
+    await driver.wait(
+      () =>
+        driver.executeScript<boolean>(
+          "return document.querySelector('.journal-tree details details') !== null",
+        ),
+      10_000,
+    );
+    await act(`document.querySelector('.journal-tree details details').open = true`);
     await picture('sidebar');
 
     await click('.nav-item', 'idea');

@@ -5,6 +5,7 @@ import {
   longDateLabel,
   recentDays,
   type DayTreeMonth,
+  type DayTreeYear,
 } from '../../model/calendar';
 import type { JournalState } from '../../model/state';
 
@@ -66,20 +67,50 @@ export const DayTree = memo(function DayTree({
   return (
     <div className="journal-tree">
       {years.map((year) => (
-        <details key={year.year}>
-          <summary>{year.year}</summary>
-          {year.months.map((month) => (
-            <MonthGroup
-              key={month.key}
-              month={month}
-              shownDay={shownDay}
-              today={today}
-              onOpenJournal={onOpenJournal}
-            />
-          ))}
-        </details>
+        <YearGroup
+          key={year.year}
+          year={year}
+          shownDay={shownDay}
+          today={today}
+          onOpenJournal={onOpenJournal}
+        />
       ))}
     </div>
+  );
+});
+
+interface YearGroupProps {
+  readonly year: DayTreeYear;
+  readonly shownDay: string | null;
+  readonly today: string;
+  readonly onOpenJournal: (date: string) => void;
+}
+
+/**
+ * One year's months. They are drawn only while the group is open, as a month's days are: a
+ * journal of ten years starts with a dozen groups in its tree rather than a hundred and more.
+ */
+const YearGroup = memo(function YearGroup({
+  year,
+  shownDay,
+  today,
+  onOpenJournal,
+}: YearGroupProps) {
+  const [open, setOpen] = useState(false);
+  return (
+    <details onToggle={(event) => setOpen(event.currentTarget.open)}>
+      <summary>{year.year}</summary>
+      {open &&
+        year.months.map((month) => (
+          <MonthGroup
+            key={month.key}
+            month={month}
+            shownDay={shownDay}
+            today={today}
+            onOpenJournal={onOpenJournal}
+          />
+        ))}
+    </details>
   );
 });
 
