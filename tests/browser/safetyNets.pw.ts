@@ -137,4 +137,40 @@ test.describe('the narrow drawer', () => {
     await expect(toggle).toHaveAccessibleName('Show sidebar');
     await expect(toggle).toBeFocused();
   });
+
+  test('keeps Tab and Shift+Tab round its toggle and the drawer while it is open', async ({
+    page,
+  }) => {
+    await openJournal(page, { journals: { '2025-03-14': 'a day\n' } });
+    const toggle = page.locator(TOGGLE);
+    await toggle.click();
+    await expect(rail(page)).toBeVisible();
+    const where = () =>
+      page.evaluate(() => {
+        const focused = document.activeElement;
+        if (focused === null || focused === document.body) return 'nowhere';
+        if (focused.closest('#sidebar') !== null) return 'drawer';
+        return focused.matches('.mast [aria-controls="sidebar"]') ? 'toggle' : 'page';
+      });
+    // Round the whole ring and more, both ways: the focus stays on the drawer or its toggle.
+    const stops = await rail(page).locator('button, input, summary, a[href]').count();
+    for (const key of ['Tab', 'Shift+Tab']) {
+      await toggle.focus();
+      const seen = new Set<string>();
+      for (let i = 0; i < stops + 3; i++) {
+        await page.keyboard.press(key);
+        seen.add(await where());
+      }
+      expect([...seen].sort(), key).toEqual(['drawer', 'toggle']);
+    }
+    // Shift+Tab from the toggle goes to the drawer's last stop, not into the page.
+    await toggle.focus();
+    await page.keyboard.press('Shift+Tab');
+    expect(await where()).toBe('drawer');
+    // Closed, the drawer holds the focus no longer.
+    await page.keyboard.press('Escape');
+    await expect(toggle).toBeFocused();
+    await page.keyboard.press('Tab');
+    expect(await where()).toBe('page');
+  });
 });

@@ -11,6 +11,7 @@ import { strippedOffset, stripLogDates } from '../notebook/notebookText';
 import type { TextRange } from '../search/revealRange';
 import { SearchPanel, type SearchTarget } from '../search/SearchPanel';
 import { Sidebar } from '../sidebar/Sidebar';
+import { drawerTabStops, nextTabStop } from './drawerFocus';
 import { hintText } from './hintText';
 import { KeyboardShortcuts } from './KeyboardShortcuts';
 import { JournalMast, NotebookMast } from './Masthead';
@@ -234,11 +235,33 @@ export function AppShell({ update }: AppShellProps) {
       // The focus goes back to the drawer's toggle, which stays where it was.
       document.querySelector<HTMLElement>(`.mast [aria-controls="${SIDEBAR_ID}"]`)?.focus();
     };
+    // While the narrow drawer is open, Tab goes round its toggle and the drawer, not into the
+    // page the drawer covers.
+    const onTab = (event: KeyboardEvent) => {
+      if (event.key !== 'Tab' || event.defaultPrevented || event.isComposing) return;
+      if (event.ctrlKey || event.altKey || event.metaKey) return;
+      if (keys.current.overlay !== null || !keys.current.sidebarOpen || !isNarrowViewport()) {
+        return;
+      }
+      const drawer = document.getElementById(SIDEBAR_ID);
+      if (drawer === null) return;
+      const toggle = document.querySelector<HTMLElement>(`.mast [aria-controls="${SIDEBAR_ID}"]`);
+      const next = nextTabStop(
+        drawerTabStops(toggle, drawer),
+        document.activeElement,
+        event.shiftKey,
+      );
+      if (next === null) return;
+      event.preventDefault();
+      next.focus();
+    };
     window.addEventListener('keydown', onKey, true);
     window.addEventListener('keydown', onEscape);
+    window.addEventListener('keydown', onTab);
     return () => {
       window.removeEventListener('keydown', onKey, true);
       window.removeEventListener('keydown', onEscape);
+      window.removeEventListener('keydown', onTab);
     };
   }, [openOverlay, take]);
 
