@@ -1,11 +1,10 @@
-import { memo, useMemo, useState } from 'react';
+import { memo, useMemo, useState, type ReactNode } from 'react';
 import {
   dayLabel,
   dayTree,
   longDateLabel,
   recentDays,
   type DayTreeMonth,
-  type DayTreeYear,
 } from '../../model/calendar';
 import type { JournalState } from '../../model/state';
 
@@ -67,52 +66,44 @@ export const DayTree = memo(function DayTree({
   return (
     <div className="journal-tree">
       {years.map((year) => (
-        <YearGroup
-          key={year.year}
-          year={year}
-          shownDay={shownDay}
-          today={today}
-          onOpenJournal={onOpenJournal}
-        />
+        <OpenedGroup key={year.year} label={year.year}>
+          {() =>
+            year.months.map((month) => (
+              <MonthGroup
+                key={month.key}
+                month={month}
+                shownDay={shownDay}
+                today={today}
+                onOpenJournal={onOpenJournal}
+              />
+            ))
+          }
+        </OpenedGroup>
       ))}
     </div>
   );
 });
 
-interface YearGroupProps {
-  readonly year: DayTreeYear;
-  readonly shownDay: string | null;
-  readonly today: string;
-  readonly onOpenJournal: (date: string) => void;
+interface OpenedGroupProps {
+  readonly label: ReactNode;
+  /** What the group holds, drawn when it opens. */
+  readonly children: () => ReactNode;
 }
 
 /**
- * One year's months. They are drawn only while the group is open, as a month's days are: a
- * journal of ten years starts with a dozen groups in its tree rather than a hundred and more.
+ * A group of the day tree that draws what it holds only while it is open, so a journal of many
+ * years starts with a dozen closed years in its tree, not a group for every month and a button for
+ * every day it ever had.
  */
-const YearGroup = memo(function YearGroup({
-  year,
-  shownDay,
-  today,
-  onOpenJournal,
-}: YearGroupProps) {
+function OpenedGroup({ label, children }: OpenedGroupProps) {
   const [open, setOpen] = useState(false);
   return (
     <details onToggle={(event) => setOpen(event.currentTarget.open)}>
-      <summary>{year.year}</summary>
-      {open &&
-        year.months.map((month) => (
-          <MonthGroup
-            key={month.key}
-            month={month}
-            shownDay={shownDay}
-            today={today}
-            onOpenJournal={onOpenJournal}
-          />
-        ))}
+      <summary>{label}</summary>
+      {open && children()}
     </details>
   );
-});
+}
 
 interface MonthGroupProps {
   readonly month: DayTreeMonth;
@@ -121,21 +112,16 @@ interface MonthGroupProps {
   readonly onOpenJournal: (date: string) => void;
 }
 
-/**
- * One month's days. Its list is drawn only while the group is open, so a journal of many years
- * does not hold a button for every day it ever had.
- */
+/** One month's days. */
 const MonthGroup = memo(function MonthGroup({
   month,
   shownDay,
   today,
   onOpenJournal,
 }: MonthGroupProps) {
-  const [open, setOpen] = useState(false);
   return (
-    <details onToggle={(event) => setOpen(event.currentTarget.open)}>
-      <summary>{month.label}</summary>
-      {open && (
+    <OpenedGroup label={month.label}>
+      {() => (
         <ul>
           {month.days.map((date) => (
             <li key={date}>
@@ -151,6 +137,6 @@ const MonthGroup = memo(function MonthGroup({
           ))}
         </ul>
       )}
-    </details>
+    </OpenedGroup>
   );
 });
