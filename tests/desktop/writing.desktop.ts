@@ -249,9 +249,11 @@ describe('closing the desktop program right after typing', () => {
         // It goes in at the start of the day, before the previous try's own probe: a different
         // sign each time tells where it went in.
         const probeKey = attempt % 2 === 0 ? '+' : '=';
-        for (let probe = 0; probe < 20 && ready === null; probe++) {
+        // A probe typed before the page is ready is lost, so another follows each second; one
+        // still on its way when the next is typed only adds a probe sign, which the check skips.
+        for (let probe = 0; probe < 60 && ready === null; probe++) {
           typeKeys(probeKey);
-          ready = await changedFile(day, before, 3000);
+          ready = await changedFile(day, before, 1000);
         }
         expect(ready, 'the editor never took a key').not.toBeNull();
         log('ready');
