@@ -54,6 +54,9 @@ export interface AppShellProps {
   readonly update?: UpdateViews;
 }
 
+/** The masthead's button that shows and hides the sidebar. */
+const SIDEBAR_TOGGLE = `.mast [aria-controls="${SIDEBAR_ID}"]`;
+
 /**
  * The page's top-level view: the sidebar and the page column with its masthead, the day or
  * notebook shown and the hint line. It holds which day or notebook is shown and wires every
@@ -233,7 +236,7 @@ export function AppShell({ update }: AppShellProps) {
       event.preventDefault();
       setSidebarOpen(false);
       // The focus goes back to the drawer's toggle, which stays where it was.
-      document.querySelector<HTMLElement>(`.mast [aria-controls="${SIDEBAR_ID}"]`)?.focus();
+      document.querySelector<HTMLElement>(SIDEBAR_TOGGLE)?.focus();
     };
     // While the narrow drawer is open, Tab goes round its toggle and the drawer, not into the
     // page the drawer covers.
@@ -245,7 +248,7 @@ export function AppShell({ update }: AppShellProps) {
       }
       const drawer = document.getElementById(SIDEBAR_ID);
       if (drawer === null) return;
-      const toggle = document.querySelector<HTMLElement>(`.mast [aria-controls="${SIDEBAR_ID}"]`);
+      const toggle = document.querySelector<HTMLElement>(SIDEBAR_TOGGLE);
       const next = nextTabStop(
         drawerTabStops(toggle, drawer),
         document.activeElement,
