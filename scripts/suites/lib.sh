@@ -50,3 +50,18 @@ console.log(r.numPassedTests, r.numFailedTests + (r.success || r.numFailedTests 
     echo "0 1"
   }
 }
+
+# usage: wait_out_midnight MINUTES
+# Tests that start the real program take today's date once, as the program does at its start; a
+# run that crosses midnight would compare days that differ by one. Started less than MINUTES
+# before local midnight, a suite waits until the new day has begun.
+wait_out_midnight() {
+  local now left
+  now=$(date +%H:%M:%S)
+  IFS=: read -r h m s <<<"$now"
+  left=$((86400 - (10#$h * 3600 + 10#$m * 60 + 10#$s)))
+  if [ "$left" -lt $(($1 * 60)) ]; then
+    echo "[$DOVREL_SUITE] it is $now: waiting $((left + 2)) s for the new day, so that no test crosses midnight"
+    sleep $((left + 2))
+  fi
+}
