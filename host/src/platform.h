@@ -87,8 +87,9 @@ struct FolderFile {
 // Every regular file (links followed) directly inside the folder whose name
 // `wanted` accepts, read whole, in listing order. A file that vanishes or
 // cannot be read is passed over; a listing that cannot be opened or read
-// fails. Made for folders of thousands of small files: one pass, and no
-// lookups of a file's attributes beyond what the listing already says.
+// fails. Made for folders of thousands of small files: one listing, several
+// files read at once, and no lookups of a file's attributes beyond what the
+// listing already says.
 Result<std::vector<FolderFile>> read_folder_files(
     const fs::path& path, const std::function<bool(std::string_view name)>& wanted);
 

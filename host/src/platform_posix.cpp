@@ -7,9 +7,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
 #include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "utf8.h"
 
@@ -235,22 +240,50 @@ Status remove_file(const fs::path& path) {
   return done();
 }
 
+namespace {
+
+// One file of a listing, opened and read whole, or nothing when it vanished,
+// is not a regular file or cannot be read.
+std::optional<FolderFile> read_listed_file(int folder_fd, const std::string& name,
+                                           unsigned char kind, std::string& buffer) {
+  // Non-blocking, so that a pipe in place of a file can never hold the call.
+  FileDescriptor file(
+      ::openat(folder_fd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (!file.valid()) return std::nullopt;
+  if (kind != DT_REG) {
+    struct stat info;
+    if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  }
+  FolderFile read{name, {}};
+  if (!read_open_file(file.get(), buffer, read.bytes)) return std::nullopt;
+  return read;
+}
+
+// From this many files on, a folder is read by several readers at once: from
+// a cold file cache each small file waits on the disk, and several waits in
+// flight take a third of the time of one after another.
+constexpr std::size_t kReadTogetherFrom = 64;
+constexpr std::size_t kReaders = 8;
+
+}  // namespace
+
 Result<std::vector<FolderFile>> read_folder_files(
     const fs::path& path, const std::function<bool(std::string_view name)>& wanted) {
   if (has_nul(path)) return os_failure(EINVAL);
   DIR* folder = ::opendir(path.c_str());
   if (folder == nullptr) return last_os_failure();
   const int folder_fd = ::dirfd(folder);
-  std::vector<FolderFile> files;
-  std::string buffer(64 * 1024, '\0');
+  std::vector<std::pair<std::string, unsigned char>> listed;
   for (;;) {
     errno = 0;
     const dirent* entry = ::readdir(folder);
     if (entry == nullptr) {
       const int error_number = errno;
-      ::closedir(folder);
-      if (error_number != 0) return os_failure(error_number);
-      return files;
+      if (error_number != 0) {
+        ::closedir(folder);
+        return os_failure(error_number);
+      }
+      break;
     }
     const std::string_view name = entry->d_name;
     // The listing tells most entries' kind: folders, devices and the like
@@ -258,17 +291,36 @@ Result<std::vector<FolderFile>> read_folder_files(
     const unsigned char kind = entry->d_type;
     if (kind != DT_REG && kind != DT_LNK && kind != DT_UNKNOWN) continue;
     if (name == "." || name == ".." || !wanted(name)) continue;
-    // Non-blocking, so that a pipe in place of a file can never hold the call.
-    FileDescriptor file(
-        ::openat(folder_fd, entry->d_name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (!file.valid()) continue;
-    if (kind != DT_REG) {
-      struct stat info;
-      if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
-    }
-    FolderFile read{std::string(name), {}};
-    if (read_open_file(file.get(), buffer, read.bytes)) files.push_back(std::move(read));
+    listed.emplace_back(std::string(name), kind);
   }
+
+  std::vector<std::optional<FolderFile>> read(listed.size());
+  std::atomic<std::size_t> next{0};
+  const auto reader = [&] {
+    std::string buffer(64 * 1024, '\0');
+    for (std::size_t i = next++; i < listed.size(); i = next++) {
+      read[i] = read_listed_file(folder_fd, listed[i].first, listed[i].second, buffer);
+    }
+  };
+  if (listed.size() < kReadTogetherFrom) {
+    reader();
+  } else {
+    std::vector<std::jthread> readers;
+    try {
+      for (std::size_t i = 1; i < kReaders; ++i) readers.emplace_back(reader);
+    } catch (const std::system_error&) {
+      // No thread to spare: the readers there are, this one included, read the rest.
+    }
+    reader();
+  }
+  ::closedir(folder);
+
+  std::vector<FolderFile> files;
+  files.reserve(read.size());
+  for (auto& file : read) {
+    if (file) files.push_back(std::move(*file));
+  }
+  return files;
 }
 
 std::optional<std::int64_t> latest_change_in_folder(const fs::path& path) {

@@ -147,23 +147,34 @@ TEST(ReadTree, ReadsOnlyTheJournalFilesExactlyAsStored) {
 }
 
 #ifndef _WIN32
+// Among a few files and among hundreds, which a folder reads with several
+// readers at once: the same files, with their own texts.
 TEST(ReadTree, Posix_FollowsLinksToFilesAndPassesOverPipes) {
-  TempFolder temp;
-  const fs::path& root = temp.path();
-  put_file(root / "journals/old/2024-05-04.md", "in a sub-folder");
-  put_file(root / "elsewhere.md", "linked in");
-  fs::create_directories(root / "notebooks");
-  fs::create_directory_symlink(root / "journals/old", root / "journals/linked-folder.md");
-  fs::create_symlink(root / "elsewhere.md", root / "notebooks/linked.md");
-  fs::create_symlink(root / "gone.md", root / "notebooks/dangling.md");
-  // Pipes are no files: passed over, directly or through a link, without
-  // waiting for a writer.
-  ASSERT_EQ(::mkfifo((root / "journals/2024-05-06.md").c_str(), 0600), 0);
-  fs::create_symlink(root / "journals/2024-05-06.md", root / "notebooks/pipe.md");
+  for (const int days : {0, 300}) {
+    SCOPED_TRACE(days);
+    TempFolder temp;
+    const fs::path& root = temp.path();
+    FolderFiles expected{{"notebooks/linked.md", "linked in"}};
+    for (int day = 0; day < days; ++day) {
+      const std::string name = "journals/day-" + std::to_string(day) + ".md";
+      expected[name] = "day " + std::string(static_cast<std::size_t>(day), 'x');
+      put_file(root / name, expected[name]);
+    }
+    put_file(root / "journals/old/2024-05-04.md", "in a sub-folder");
+    put_file(root / "elsewhere.md", "linked in");
+    fs::create_directories(root / "notebooks");
+    fs::create_directory_symlink(root / "journals/old", root / "journals/linked-folder.md");
+    fs::create_symlink(root / "elsewhere.md", root / "notebooks/linked.md");
+    fs::create_symlink(root / "gone.md", root / "notebooks/dangling.md");
+    // Pipes are no files: passed over, directly or through a link, without
+    // waiting for a writer.
+    ASSERT_EQ(::mkfifo((root / "journals/2024-05-06.md").c_str(), 0600), 0);
+    fs::create_symlink(root / "journals/2024-05-06.md", root / "notebooks/pipe.md");
 
-  auto tree = read_tree(root);
-  ASSERT_TRUE(tree) << tree.error();
-  EXPECT_EQ(tree.value().files, (FolderFiles{{"notebooks/linked.md", "linked in"}}));
+    auto tree = read_tree(root);
+    ASSERT_TRUE(tree) << tree.error();
+    EXPECT_EQ(tree.value().files, expected);
+  }
 }
 #endif
 

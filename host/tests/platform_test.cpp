@@ -56,6 +56,25 @@ TEST(PlatformPaths, TextFromThePageNamesThePathAndComesBackUnchanged) {
   EXPECT_EQ(read.value()[0].name, name);
 }
 
+// Hundreds of files are read by several readers at once; the answer still
+// lists each file once, in the order the folder's own listing gives.
+TEST(PlatformFolders, ReadFolderFilesAnswersInListingOrder) {
+  TempFolder temp;
+  for (int i = 0; i < 500; ++i)
+    testing::put_file(temp / (std::to_string(i) + ".md"), std::to_string(i));
+  std::vector<std::string> listed;
+  for (const auto& entry : fs::directory_iterator(temp.path()))
+    listed.push_back(entry.path().filename().string());
+  auto read = platform::read_folder_files(temp.path(), [](std::string_view) { return true; });
+  ASSERT_TRUE(read) << read.error();
+  std::vector<std::string> names;
+  for (const auto& file : read.value()) {
+    EXPECT_EQ(file.name, file.bytes + ".md");
+    names.push_back(file.name);
+  }
+  EXPECT_EQ(names, listed);
+}
+
 TEST(PlatformFolders, CreateFoldersMakesEveryMissingParentAndFailsOnAFile) {
   TempFolder temp;
   ASSERT_TRUE(platform::create_folders(temp / "a" / "b" / "c"));
