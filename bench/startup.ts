@@ -50,6 +50,8 @@ interface PageTimings {
 interface SettledTimings {
   resources?: { name: string; start: number; end: number }[];
   pageMarks?: { name: string; at: number }[];
+  /** The probe's own marks, by then also the moment the web fonts were ready. */
+  marks?: Record<string, number | undefined>;
 }
 
 /** One milestone line of the program: `dovrel-startup <event> <µs> [<detail>]`. */
@@ -285,6 +287,8 @@ const PHASES: readonly [
   ['shell render asked', (_, pageAt) => pageAt('dovrel:shell-render-asked')],
   ['content in the document', (_, pageAt) => pageAt('content')],
   ['first frame drawn', (_, pageAt) => pageAt('paint')],
+  // Asked after the first frame: more than a moment here means that frame drew the fallback face.
+  ['web fonts ready (after the first frame)', (_, pageAt) => pageAt('fonts')],
 ];
 
 /**
@@ -302,7 +306,7 @@ function phasesOf(
   const page = JSON.parse(paintLine.detail) as PageTimings;
   const settledLine = milestones.find((m) => m.event === 'settled');
   const settled = (settledLine ? JSON.parse(settledLine.detail) : {}) as SettledTimings;
-  const marks: Record<string, number | undefined> = { ...page.marks };
+  const marks: Record<string, number | undefined> = { ...settled.marks, ...page.marks };
   for (const mark of settled.pageMarks ?? []) marks[mark.name] = mark.at;
   const pageAt = (mark: string) => {
     const value = marks[mark];

@@ -10,6 +10,7 @@ import { markStartup } from '../store/startupMark';
 import { watchInputMark } from './shell/inputMark';
 import { isWindowsAgent, saveOnCloseRequest, saveWhenPageGoes } from './shell/pageLifecycle';
 import { LINUX_WEBKIT_CLASS, isLinuxWebKitAgent } from './theme/engine';
+import { startLoadingFaces } from './theme/fonts';
 
 /** Shown when neither the remembered nor the default journal folder could be found. */
 const NO_FOLDER_MESSAGE =
@@ -27,6 +28,7 @@ async function start(): Promise<void> {
     document.documentElement.classList.add(LINUX_WEBKIT_CLASS);
   }
 
+  startLoadingFaces();
   const shell = import('./drawShell');
   const desktop = isDesktop();
   if (desktop) {
