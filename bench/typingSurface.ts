@@ -15,8 +15,14 @@ import { type Desktop } from '../tests/desktop/harness';
 import { installKeyToFrame } from './typingKeyToFrame';
 import { typingDay } from './typingDay';
 
-const KEYS = Number(process.argv[process.argv.indexOf('--keys') + 1]) || 30;
+function argv(name: string): string | undefined {
+  const at = process.argv.indexOf(name);
+  return at === -1 ? undefined : process.argv[at + 1];
+}
+const KEYS = Number(argv('--keys')) || 30;
 const WARM_UP = 6;
+/** `--only a,b`: only the subjects whose names start so. */
+const ONLY = argv('--only')?.split(',') ?? null;
 const ROUNDS = 2;
 const TYPED = 'the lamp by the window is bright ';
 
@@ -85,11 +91,29 @@ const SHOW = `
     lines.append(face);
     editor.after(lines);
   }
+  let typedIn = document.querySelector('.editor[data-typed-in]');
+  if (typedIn === null) {
+    // A bare text area whose text came in through the editing commands, as typed and pasted text
+    // does, instead of through its value.
+    typedIn = document.createElement('div');
+    typedIn.className = 'editor';
+    typedIn.setAttribute('data-typed-in', '');
+    const face = document.createElement('textarea');
+    face.className = 'editor-face';
+    face.spellcheck = false;
+    typedIn.append(face);
+    editor.after(typedIn);
+    face.focus();
+    const started = performance.now();
+    document.execCommand('insertText', false, editor.querySelector('.editor-face').value);
+    window.__typedInMs = performance.now() - started;
+  }
   const kind = arguments[0];
   editor.style.display = kind === 'editor' ? '' : 'none';
   box.style.display = kind === 'bare' ? '' : 'none';
+  typedIn.style.display = kind === 'typed-in' ? '' : 'none';
   lines.style.display = kind === 'lines' ? '' : 'none';
-  const face = (kind === 'bare' ? box : kind === 'lines' ? lines : editor).querySelector('.editor-face');
+  const face = (kind === 'bare' ? box : kind === 'lines' ? lines : kind === 'typed-in' ? typedIn : editor).querySelector('.editor-face');
   if (kind === 'lines') {
     face.style.cssText = 'color: var(--ink); overflow-y: auto; white-space: pre-wrap;' + arguments[1];
     document.querySelectorAll('[data-bench]').forEach((e) => e.removeAttribute('data-bench'));
@@ -105,7 +129,7 @@ const SHOW = `
     middle.scrollIntoView({ block: 'center' });
     return;
   }
-  face.style.cssText = (kind === 'bare' ? 'color: var(--ink);' : '') + arguments[1];
+  face.style.cssText = (kind === 'bare' || kind === 'typed-in' ? 'color: var(--ink);' : '') + arguments[1];
   document.querySelectorAll('[data-bench]').forEach((e) => e.removeAttribute('data-bench'));
   face.setAttribute('data-bench', '');
   const text = face.value;
@@ -155,8 +179,9 @@ async function run(): Promise<void> {
     const subjects = [
       ...BARE_VARIANTS.map(([name, style]) => ({ name: `bare: ${name}`, kind: 'bare', style })),
       ...EDITOR_VARIANTS.map(([name, style]) => ({ name, kind: 'editor', style })),
+      { name: 'bare: its text put in by editing commands', kind: 'typed-in', style: '' },
       { name: 'editable block, one block per line', kind: 'lines', style: '' },
-    ];
+    ].filter((subject) => ONLY === null || ONLY.some((name) => subject.name.startsWith(name)));
     const samples = new Map<string, number[]>(subjects.map((s) => [s.name, []]));
     for (let round = 0; round < ROUNDS; round++) {
       for (const subject of subjects) {
@@ -166,6 +191,9 @@ async function run(): Promise<void> {
         samples.get(subject.name)!.push(...typed.slice(WARM_UP));
       }
     }
+    const typedIn = await driver.executeScript<number | null>('return window.__typedInMs ?? null');
+    if (typedIn !== null)
+      console.log(`putting the text in by editing commands took ${typedIn.toFixed(0)} ms`);
     for (const subject of subjects) {
       const values = samples.get(subject.name)!;
       console.log(
