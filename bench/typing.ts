@@ -347,7 +347,7 @@ async function run(): Promise<void> {
       `${KEYS} keys per case after ${WARM_UP} to warm up; milliseconds from key to frame end.`,
   );
   console.log(
-    `${''.padEnd(34)} ${'bare median'.padStart(17)}   ${'app median'.padStart(8)} ${'p99'.padStart(8)}   ratio`,
+    `${'(median and p99)'.padEnd(34)} ${'bare'.padStart(8)} ${'p99'.padStart(8)}   ${'app'.padStart(8)} ${'p99'.padStart(8)}   ratio`,
   );
   const page = await openBuiltPage(PORT, ['bench/typing.html']);
   try {
