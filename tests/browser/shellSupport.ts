@@ -27,7 +27,11 @@ export interface OpenOptions {
   readonly now?: Date;
   /** Extra local storage entries, set once before the first load. */
   readonly storage?: Record<string, string>;
-  /** Whether to wait for the page's fonts before going on; true by default. */
+  /**
+   * Whether to wait for the page's fonts before going on; true by default. Without, the page's
+   * load event is not waited for either: the page asks for its faces as it starts, so a font held
+   * back holds that event back too.
+   */
   readonly waitForFonts?: boolean;
 }
 
@@ -47,7 +51,7 @@ export async function openJournal(page: Page, seed: SeedState = {}, options: Ope
     },
     { state: storedState(seed), extra: options.storage ?? {} },
   );
-  await page.goto('/');
+  await page.goto('/', { waitUntil: options.waitForFonts === false ? 'domcontentloaded' : 'load' });
   await expect(page.locator('.app')).toBeVisible();
   if (options.waitForFonts !== false) await page.evaluate(() => document.fonts.ready);
 }
