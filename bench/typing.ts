@@ -3,7 +3,7 @@
 // ten-year journal (bench/tenYearJournal.ts, with the day as today), typed at the end of the text
 // and in its middle, in Chromium and in the real program (WebKitGTK). Each cell is measured
 // against a bare text area holding the same text in the same page, in the same run. Then a
-// sustained case in the real program: 150 keys at 15 a second into a 50 KB day, sent by an X
+// sustained case in the real program: 150 keys at 15 a second, then at 30, into a 50 KB day, sent by an X
 // input tool without waiting for the page, and how far the text lags behind the last key.
 //
 //   npx tsx bench/typing.ts [--keys N]                      Chromium only
@@ -272,11 +272,17 @@ async function webkitFigures(days: readonly TypingDay[], years: JournalState): P
 
 /**
  * Script: records, for every change of the text typed into, the wall-clock time of the frame
- * that shows it and the text's length then, in `window.__shown`.
+ * that shows it and the text's length then, in `window.__shown`; and the time of every key, in
+ * `window.__keysAt`.
  */
 const RECORD_SHOWN = `
   const face = document.querySelector('.editor-face');
   window.__shown = [];
+  window.__keysAt = [];
+  if (!window.__keysHooked) {
+    window.__keysHooked = true;
+    document.addEventListener('keydown', () => window.__keysAt.push(performance.now()), true);
+  }
   face.addEventListener('input', () => {
     requestAnimationFrame(() => setTimeout(() => window.__shown.push([Date.now(), face.value.length])));
   });
@@ -293,26 +299,31 @@ async function xdotool(...args: string[]): Promise<string> {
  * how many characters were still missing from the screen when the last key was sent, and how long
  * after it the screen showed them all.
  */
+/** The rates of the sustained case, in keys a second: a steady typist's, and a fast one's burst. */
+const RATES = [15, 30] as const;
+
 async function sustainedTyping(): Promise<void> {
   const day = typingDay(50_000, 500, todayKey());
   const keys = 150;
-  const perSecond = 15;
   console.log(
-    `\nSustained typing in the desktop program: ${keys} keys at ${perSecond} a second into a day of ` +
-      `${day.text.length} characters (X input tool)`,
+    `\nSustained typing in the desktop program: ${keys} keys at ${RATES.join(' and then ')} a second ` +
+      `into a day of ${day.text.length} characters (X input tool)`,
   );
   const [alone] = journalsOf(day, emptyState());
   await inDesktop(alone!.state, async (desktop) => {
     const window = (await xdotool('search', '--onlyvisible', '--pid', String(desktop.hostPid)))
       .split('\n')
       .at(-1)!;
-    for (const where of ['end', 'middle'] as const) {
+    for (const [perSecond, where] of RATES.flatMap((rate) =>
+      (['end', 'middle'] as const).map((at) => [rate, at] as const),
+    )) {
       await desktop.driver.executeScript(SHOW, 'editor');
       await desktop.driver.executeScript(PLACE_CARET, where);
       const before = await desktop.driver.executeScript<number>(RECORD_SHOWN);
       await xdotool('windowfocus', '--sync', window);
       const text = Array.from({ length: keys }, (_, i) => TYPED[i % TYPED.length]).join('');
-      await xdotool('type', '--delay', String(Math.round(1000 / perSecond)), text);
+      // The tool waits half its delay after pressing a key and half after letting it go.
+      await xdotool('type', '--delay', String(Math.round(2000 / perSecond)), text);
       const lastKey = Date.now();
       const shownThen = await desktop.driver.executeScript<number>(
         "return document.querySelector('.editor-face').value.length",
@@ -325,8 +336,11 @@ async function sustainedTyping(): Promise<void> {
         if (!all) await new Promise((done) => setTimeout(done, 50));
       }
       const behind = before + keys - shownThen;
+      // The rate the page saw the keys come at, from the first key to the last.
+      const keysAt = await desktop.driver.executeScript<number[]>('return window.__keysAt');
+      const rate = ((keysAt.length - 1) * 1000) / (keysAt.at(-1)! - keysAt[0]!);
       console.log(
-        `caret at the ${where}: ${behind} characters not yet in the text when the last key was sent; ` +
+        `caret at the ${where} (keys came at ${rate.toFixed(1)} a second): ${behind} characters not yet in the text when the last key was sent; ` +
           (all
             ? `all ${keys} on screen ${Math.max(0, all[0] - lastKey)} ms after it`
             : `not all on screen after 30 s`) +
