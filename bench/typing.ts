@@ -3,8 +3,8 @@
 // ten-year journal (bench/tenYearJournal.ts, with the day as today), typed at the end of the text
 // and in its middle, in Chromium and in the real program (WebKitGTK). Each cell is measured
 // against a bare text area holding the same text in the same page, in the same run. Then a
-// sustained case in the real program: 150 keys at 15 a second, then at 30, into a 50 KB day, sent by an X
-// input tool without waiting for the page, and how far the text lags behind the last key.
+// sustained case in the real program: 150 keys at 15 a second, then at 30, into a 50 KB day, sent
+// by an X input tool without waiting for the page, and how far the text lags behind the last key.
 //
 //   npx tsx bench/typing.ts [--keys N]                      Chromium only
 //   xvfb-run -a npx tsx bench/typing.ts [--keys N]          also WebKitGTK, in the real host
