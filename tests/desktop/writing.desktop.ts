@@ -97,7 +97,10 @@ async function settledMarked(driver: WebDriver, wanted: string | RegExp): Promis
   return last;
 }
 
-/** Types the text into the focused window with real key events, a key every `delay` ms. */
+/**
+ * Types the text into the focused window with real key events, a key about every `delay` / 2 ms:
+ * the tool waits half its delay after pressing a key and half after letting it go.
+ */
 function typeKeys(text: string, delay = 33): void {
   xdotool('type', '--delay', String(delay), text);
 }
