@@ -17,10 +17,13 @@ export interface LayerChunk {
   readonly runs: readonly ChunkRun[];
 }
 
+// A key lays out the block it changes again, and at the end of the day that block is drawn anew:
+// blocks of a few hundred characters cost WebKitGTK a few milliseconds less a key than blocks of
+// a few thousand, and the longest day still has only some hundreds of them.
 /** A block is never closed before it holds this many characters. */
-const MIN_CHUNK = 1024;
+const MIN_CHUNK = 256;
 /** A block is always closed at the first line feed after it holds this many characters. */
-const MAX_CHUNK = 8192;
+const MAX_CHUNK = 2048;
 /** How many characters before a line feed decide whether a block may end there. */
 const TAIL = 16;
 
