@@ -42,7 +42,8 @@ FileKind file_kind(const fs::path& path);
 // Creates the folder and every missing parent; an existing folder is fine.
 Status create_folders(const fs::path& path);
 
-// The whole file as bytes.
+// The whole file as bytes. Only a regular file (links followed) is read;
+// anything else, a pipe or a device included, fails at once.
 Result<std::string> read_file(const fs::path& path);
 
 // Writes the bytes into a new regular file that this call creates at the

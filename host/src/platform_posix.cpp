@@ -148,13 +148,16 @@ Status create_folders(const fs::path& path) {
 
 Result<std::string> read_file(const fs::path& path) {
   if (has_nul(path)) return os_failure(EINVAL);
-  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // Non-blocking, so that a pipe put where a file was looked at a moment ago
+  // cannot hold the call until some writer comes; only a regular file is read.
+  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (!file.valid()) return last_os_failure();
   std::string bytes;
   struct stat info;
-  if (::fstat(file.get(), &info) == 0 && info.st_size > 0) {
-    bytes.reserve(static_cast<std::size_t>(info.st_size));
-  }
+  if (::fstat(file.get(), &info) != 0) return last_os_failure();
+  if (S_ISDIR(info.st_mode)) return os_failure(EISDIR);
+  if (!S_ISREG(info.st_mode)) return os_failure(EINVAL);
+  if (info.st_size > 0) bytes.reserve(static_cast<std::size_t>(info.st_size));
   char buffer[65536];
   for (;;) {
     const ssize_t got = ::read(file.get(), buffer, sizeof buffer);

@@ -7,11 +7,18 @@
 
 #include <chrono>
 #include <functional>
+#include <future>
 #include <optional>
 #include <thread>
 #include <vector>
 
 #include "temp_folder.h"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #ifdef _WIN32
 #include <windows.h>
@@ -87,6 +94,25 @@ TEST(PlatformFolders, CreateFoldersMakesEveryMissingParentAndFailsOnAFile) {
 }
 
 #ifndef _WIN32
+
+// A pipe can stand where a file was looked at a moment before; reading it
+// must fail at once rather than wait for a writer that never comes.
+TEST(PlatformFiles, Posix_ReadFileRefusesAPipeWithoutWaitingForAWriter) {
+  TempFolder temp;
+  const fs::path pipe = temp / "2024-05-06.md";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  auto reading = std::async(std::launch::async, [&] { return platform::read_file(pipe); });
+  if (reading.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+    // A writer that comes and goes lets the waiting read end, and the test with it.
+    const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+    if (writer >= 0) ::close(writer);
+    FAIL() << "reading a pipe waited for a writer";
+  }
+  EXPECT_FALSE(reading.get());
+  auto folder = platform::read_file(temp.path());
+  ASSERT_FALSE(folder);
+  EXPECT_TRUE(folder.error().ends_with("(os error 21)")) << folder.error();
+}
 
 TEST(PlatformUri, Posix_FileUriEscapesTheFolder) {
   TempFolder temp;
