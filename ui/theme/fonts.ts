@@ -9,12 +9,16 @@ import '@fontsource/outfit/600.css';
 import '@fontsource-variable/fraunces/wght.css';
 import '@fontsource-variable/fraunces/wght-italic.css';
 
-/** The faces the first frame draws: the interface's weights and the writing weight. */
+/**
+ * The faces the first frame draws: the interface's weights, the writing weight, and its italic,
+ * in which an empty day shows its placeholder.
+ */
 const FIRST_FRAME_FACES = [
   '400 16px Outfit',
   '500 16px Outfit',
   '600 16px Outfit',
   '460 21px "Fraunces Variable"',
+  'italic 460 21px "Fraunces Variable"',
 ];
 
 /**
