@@ -59,59 +59,53 @@ const load = (): string =>
 /** Script: shows the editor or a bare text area in its place, with the style added; marks the surface typed into. */
 const SHOW = `
   const editor = document.querySelector('.editor:not([data-bare])');
+  const dayText = editor.querySelector('.editor-face').value;
+  // A box like the editor's holding the surface given, after the editor, marked by the attribute.
+  const boxOf = (mark, face) => {
+    const made = document.createElement('div');
+    made.className = 'editor';
+    made.setAttribute(mark, '');
+    face.className = 'editor-face';
+    face.spellcheck = false;
+    made.append(face);
+    editor.after(made);
+    return made;
+  };
   let box = document.querySelector('.editor[data-bare]');
   if (box === null) {
-    box = document.createElement('div');
-    box.className = 'editor';
-    box.setAttribute('data-bare', '');
     const bare = document.createElement('textarea');
-    bare.className = 'editor-face';
-    bare.spellcheck = false;
-    bare.value = editor.querySelector('.editor-face').value;
-    box.append(bare);
-    editor.after(box);
+    bare.value = dayText;
+    box = boxOf('data-bare', bare);
   }
   let lines = document.querySelector('.editor[data-lines]');
   if (lines === null) {
     // The same text in an editable block with one block per line: the shape of a surface whose
     // key in the middle touches one line's layout, not the whole text's.
-    lines = document.createElement('div');
-    lines.className = 'editor';
-    lines.setAttribute('data-lines', '');
     const face = document.createElement('div');
-    face.className = 'editor-face';
     face.contentEditable = 'plaintext-only';
-    face.spellcheck = false;
     face.style.overflowY = 'auto';
-    for (const line of editor.querySelector('.editor-face').value.split('\\n')) {
+    for (const line of dayText.split('\\n')) {
       const block = document.createElement('div');
       block.textContent = line === '' ? '\\u200b' : line;
       face.append(block);
     }
-    lines.append(face);
-    editor.after(lines);
+    lines = boxOf('data-lines', face);
   }
   let typedIn = document.querySelector('.editor[data-typed-in]');
-  if (typedIn === null) {
+  if (typedIn === null && arguments[0] === 'typed-in') {
     // A bare text area whose text came in through the editing commands, as typed and pasted text
     // does, instead of through its value.
-    typedIn = document.createElement('div');
-    typedIn.className = 'editor';
-    typedIn.setAttribute('data-typed-in', '');
     const face = document.createElement('textarea');
-    face.className = 'editor-face';
-    face.spellcheck = false;
-    typedIn.append(face);
-    editor.after(typedIn);
+    typedIn = boxOf('data-typed-in', face);
     face.focus();
     const started = performance.now();
-    document.execCommand('insertText', false, editor.querySelector('.editor-face').value);
+    document.execCommand('insertText', false, dayText);
     window.__typedInMs = performance.now() - started;
   }
   const kind = arguments[0];
   editor.style.display = kind === 'editor' ? '' : 'none';
   box.style.display = kind === 'bare' ? '' : 'none';
-  typedIn.style.display = kind === 'typed-in' ? '' : 'none';
+  if (typedIn !== null) typedIn.style.display = kind === 'typed-in' ? '' : 'none';
   lines.style.display = kind === 'lines' ? '' : 'none';
   const face = (kind === 'bare' ? box : kind === 'lines' ? lines : kind === 'typed-in' ? typedIn : editor).querySelector('.editor-face');
   if (kind === 'lines') {
