@@ -56,7 +56,7 @@ console.log(r.numPassedTests, r.numFailedTests + (r.success || r.numFailedTests 
 # run that crosses midnight would compare days that differ by one. Started less than MINUTES
 # before local midnight, a suite waits until the new day has begun.
 wait_out_midnight() {
-  local now left
+  local now left h m s
   now=$(date +%H:%M:%S)
   IFS=: read -r h m s <<<"$now"
   left=$((86400 - (10#$h * 3600 + 10#$m * 60 + 10#$s)))
