@@ -16,7 +16,8 @@ import * as lifecycle from './lifecycle';
 import { browserPageFiles } from './pageFiles';
 import * as recovery from './recovery';
 import { followJournalFolder } from './sharedFolder';
-import { createJournalStore, type StateStorage } from './store';
+import { createJournalStore, type DayEditFiling, type StateStorage } from './store';
+import type { FilingEffect } from '../model/filingEffect';
 
 /** The page's local storage, or null when the page has none or may not use it. */
 function pageStorage(): StateStorage | null {
@@ -41,8 +42,13 @@ const context = { store: journalStore, host, page: browserPageFiles };
 
 /** The operations views and the app shell call, bound to the page's store. */
 export interface JournalOperations {
-  /** Sets a day's text, filing every clip the edit finished. */
-  readonly setBody: (date: string, text: string) => void;
+  /**
+   * Sets a day's text, filing every clip the edit finished; says what the filing did, so that
+   * the editor's undo can take it back (see `DayEditFiling`).
+   */
+  readonly setBody: (date: string, text: string, takeBack?: DayEditFiling) => FilingEffect | null;
+  /** Whether the journal still holds what these filing effects left, so they can be taken back. */
+  readonly canTakeBack: (effects: readonly FilingEffect[]) => boolean;
   /** Commits a day when the user leaves it; true when anything new was filed. */
   readonly commitBody: (date: string) => boolean;
   /** Sets a notebook's text. */
@@ -67,7 +73,9 @@ export interface JournalOperations {
 
 /** The bound operations; each keeps its identity for the life of the page. */
 export const journalOperations: JournalOperations = Object.freeze({
-  setBody: (date: string, text: string) => journalStore.saveJournal(date, text),
+  setBody: (date: string, text: string, takeBack?: DayEditFiling) =>
+    journalStore.saveJournal(date, text, takeBack),
+  canTakeBack: (effects: readonly FilingEffect[]) => journalStore.canTakeBack(effects),
   commitBody: (date: string) => journalStore.saveJournalCommit(date),
   setNotebook: (slug: string, text: string) => journalStore.saveNotebook(slug, text),
   addKeyword: (name: string) => journalStore.saveKeyword(name),

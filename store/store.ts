@@ -16,10 +16,12 @@ import {
   applyJournalWithFiling,
   applyOpenClipFiling,
 } from '../model/filing';
+import { filingEffectOf, revertFilingEffects, type FilingEffect } from '../model/filingEffect';
 import { addKeyword, renameKeyword } from '../model/keywords';
 import { wellFormedText } from '../model/wellFormedText';
 import { memberText } from '../model/textMap';
 import {
+  applyJournal,
   emptyState,
   normalizeState,
   parseState,
@@ -68,6 +70,19 @@ export interface JournalStoreOptions {
   readonly now?: () => Date;
 }
 
+/**
+ * Filing effects of earlier edits of a day that an edit takes back, newest first: an undo takes
+ * back its own step's effect and sets the text without filing it again (`refile` false); the
+ * edit that removes a clip its previous edits were shrinking takes theirs back and is then filed
+ * as usual, so a clip removed key by key leaves its notebook as removing it at once would. When
+ * the journal no longer holds what an effect left, nothing is taken back and the edit is filed
+ * as usual.
+ */
+export interface DayEditFiling {
+  readonly effects: readonly FilingEffect[];
+  readonly refile: boolean;
+}
+
 /** The journal store's operations. */
 export interface JournalStore {
   /** The state the views see. */
@@ -79,8 +94,18 @@ export interface JournalStore {
   /** The absolute path of the journal folder, or null. */
   readonly getDataDir: () => string | null;
 
-  /** Sets a day's text, filing every clip that the edit finished. */
-  readonly saveJournal: (date: string, text: string) => void;
+  /**
+   * Sets a day's text, filing every clip that the edit finished, and says what the filing did to
+   * the notebooks and filed keys (null when nothing). With `takeBack`, the effects of earlier
+   * edits are taken back first (see `DayEditFiling`).
+   */
+  readonly saveJournal: (
+    date: string,
+    text: string,
+    takeBack?: DayEditFiling,
+  ) => FilingEffect | null;
+  /** Whether the journal still holds what these filing effects left, so they can be taken back. */
+  readonly canTakeBack: (effects: readonly FilingEffect[]) => boolean;
   /** Files the clip still open at the end of the day; true when anything new was filed. */
   readonly saveJournalCommit: (date: string) => boolean;
   /** Files the open clip of every day; true when anything new was filed. */
@@ -262,12 +287,22 @@ export function createJournalStore(options: JournalStoreOptions): JournalStore {
     subscribe: (listener) => holder.subscribe(listener),
     getDataDir: () => holder.dataDir,
 
-    saveJournal(date, typed) {
+    saveJournal(date, typed, takeBack) {
       const text = wellFormedText(typed);
-      const previous = memberText(holder.working.journals, date) ?? '';
-      holder.working = applyJournalWithFiling(holder.working, date, previous, text);
+      const before = holder.working;
+      const previous = memberText(before.journals, date) ?? '';
+      const reverted =
+        takeBack === undefined || takeBack.effects.length === 0
+          ? null
+          : revertFilingEffects(before, takeBack.effects);
+      holder.working =
+        reverted !== null && !takeBack!.refile
+          ? applyJournal(reverted, date, text)
+          : applyJournalWithFiling(reverted ?? before, date, previous, text);
       publish();
+      return filingEffectOf(before, holder.working);
     },
+    canTakeBack: (effects) => revertFilingEffects(holder.working, effects) !== null,
     saveJournalCommit(date) {
       const text = memberText(holder.working.journals, date) ?? '';
       const result = applyOpenClipFiling(holder.working, date, text);

@@ -140,6 +140,17 @@ for (const surface of SURFACES) {
         content: `${surface.face} { caret-color: transparent !important; }`,
       });
       await page.locator(surface.face).evaluate((face) => (face as HTMLTextAreaElement).blur());
+      // A day opens at the end of its text; the first pictures are of its top.
+      await page.locator(surface.face).evaluate((face) => {
+        face.scrollTop = 0;
+      });
+      await expect
+        .poll(() =>
+          page.evaluate(({ layer }) => document.querySelector(layer)!.scrollTop, {
+            layer: surface.layer,
+          }),
+        )
+        .toBe(0);
 
       const marked = await characterBoxes(page, surface.block);
       await flattenLayer(page, surface.block);

@@ -1,5 +1,5 @@
 import { expect, test, type Page } from '@playwright/test';
-import { DAY, filedKey, marked, openAt, openDay, recordTips, tipsSeen } from './editorSupport';
+import { DAY, marked, openAt, openDay } from './editorSupport';
 
 const UNDO = 'ControlOrMeta+Z';
 const REDO = 'ControlOrMeta+Shift+Z';
@@ -93,26 +93,6 @@ test.describe('undo and redo', () => {
     expect(await after(page, UNDO)).toBe('x\n|');
     for (let i = 0; i < 6; i++) await page.keyboard.press(REDO);
     expect(await marked(page)).toBe(pasted);
-  });
-
-  test('an undo that would change a filed clip is refused and says why', async ({ page }) => {
-    await openDay(page);
-    await page.keyboard.type('/idea buy a lamp');
-    await page.keyboard.press('Shift+Enter');
-    await expect
-      .poll(() => page.evaluate(() => localStorage.getItem('dovrel.v2') ?? ''))
-      .toContain(JSON.stringify(filedKey('idea', 'buy a lamp')).slice(1, -1));
-    // Taking back the line feeds keeps the clip whole; taking back its words does not.
-    expect(await after(page, UNDO)).toBe('/idea buy a lamp|');
-    await expect(page.locator('.clip-tip')).toHaveCount(0);
-    await recordTips(page);
-    expect(await after(page, UNDO)).toBe('/idea buy a lamp|');
-    // Recorded as it shows: on a busy machine its moment may pass before the test looks.
-    await expect
-      .poll(async () => (await tipsSeen(page)).map((tip) => tip.text))
-      .toContain('double click to edit.');
-    await expect(page.locator('.highlight .clip')).toHaveText('buy a lamp');
-    await expect(page.locator('.clip-tip')).toHaveCount(0, { timeout: 5000 });
   });
 
   test('the history starts afresh with each day shown', async ({ page }) => {

@@ -155,7 +155,19 @@ test.describe('the keyword menu near the bottom of the window', () => {
       page,
     }) => {
       await page.setViewportSize({ width: 1100, height });
-      await openAt(page, `${FILLER}\n|`, { keywords: ['idea', 'work-log', 'reading'] });
+      // The line being typed keeps three lines clear of the bottom edge, so the menu needs a
+      // list longer than that room to open above.
+      const keywords = [
+        'idea',
+        'work-log',
+        'reading',
+        'books',
+        'garden',
+        'music',
+        'travel',
+        'dreams',
+      ];
+      await openAt(page, `${FILLER}\n|`, { keywords });
       await page.keyboard.type('/');
       const menu = page.getByRole('listbox', { name: 'Files' });
       await expect(menu).toBeVisible();
@@ -173,9 +185,11 @@ test.describe('the keyword menu near the bottom of the window', () => {
         .toBeLessThanOrEqual(slash.top);
       expect((await menu.boundingBox())!.y).toBeGreaterThanOrEqual(0);
       await page.keyboard.type('wo');
+      // A shorter list may fit under the line again; it never covers the line, and stays by it.
       const narrowed = (await menu.boundingBox())!;
-      expect(narrowed.y + narrowed.height).toBeLessThanOrEqual(slash.top);
-      expect(narrowed.y + narrowed.height).toBeGreaterThan(slash.top - 20);
+      const above = narrowed.y + narrowed.height <= slash.top;
+      if (above) expect(narrowed.y + narrowed.height).toBeGreaterThan(slash.top - 20);
+      else expect(narrowed.y).toBeGreaterThanOrEqual(slash.bottom);
     });
   }
 

@@ -1,3 +1,4 @@
+import { joinFilingEffects, type FilingEffect } from '../../model/filingEffect';
 import { textChange } from '../../model/textChange';
 
 /** A selection of the writing surface, from start to end. */
@@ -23,6 +24,8 @@ export interface HistoryStep {
   readonly before: TextSelection;
   /** The caret after the step, given back by its redo. */
   readonly after: number;
+  /** What filing did to the notebooks and filed keys along with the step, taken back by its undo. */
+  readonly filing: FilingEffect | null;
 }
 
 /**
@@ -35,11 +38,15 @@ export interface EditHistory {
   readonly open: boolean;
 }
 
-/** What an undo or redo gives: the text and selection to show, and the history after it. */
+/**
+ * What an undo or redo gives: the text and selection to show, the history after it, and the step
+ * it moved over.
+ */
 export interface HistoryMove {
   readonly text: string;
   readonly selection: TextSelection;
   readonly history: EditHistory;
+  readonly step: HistoryStep;
 }
 
 /** The most steps a history keeps; the oldest go first. */
@@ -75,19 +82,22 @@ function joins(last: HistoryStep, next: HistoryStep): boolean {
 }
 
 function joined(last: HistoryStep, next: HistoryStep): HistoryStep {
+  const filing = joinFilingEffects(last.filing, next.filing);
   if (next.kind === 'typing') {
-    return { ...last, inserted: last.inserted + next.inserted, after: next.after };
+    return { ...last, inserted: last.inserted + next.inserted, after: next.after, filing };
   }
   if (next.at < last.at) {
-    return { ...last, at: next.at, removed: next.removed + last.removed, after: next.after };
+    const removed = next.removed + last.removed;
+    return { ...last, at: next.at, removed, after: next.after, filing };
   }
-  return { ...last, removed: last.removed + next.removed, after: next.after };
+  return { ...last, removed: last.removed + next.removed, after: next.after, filing };
 }
 
 /**
  * The history after the text changed from old to next: the change becomes a new step, or grows
  * the newest one when it continues the same typing or deleting within a word. Anything that was
  * undone can no longer be redone. A change that changed nothing leaves the history as it is.
+ * `filing` is what filing did along with the change.
  */
 export function recordChange(
   history: EditHistory,
@@ -96,6 +106,7 @@ export function recordChange(
   before: TextSelection,
   after: number,
   kind: ChangeKind,
+  filing: FilingEffect | null = null,
 ): EditHistory {
   if (old === next) return history;
   const { prefix, suffix } = textChange(old, next);
@@ -106,6 +117,7 @@ export function recordChange(
     inserted: next.slice(prefix, next.length - suffix),
     before,
     after,
+    filing,
   };
   const last = history.done.at(-1);
   if (history.open && last !== undefined && joins(last, step)) {
@@ -136,6 +148,7 @@ export function undoStep(history: EditHistory, text: string): HistoryMove | null
     text: text.slice(0, step.at) + step.removed + text.slice(step.at + step.inserted.length),
     selection: step.before,
     history: { done: history.done.slice(0, -1), undone: [step, ...history.undone], open: false },
+    step,
   };
 }
 
@@ -150,7 +163,32 @@ export function redoStep(history: EditHistory, text: string): HistoryMove | null
     text: text.slice(0, step.at) + step.inserted + text.slice(step.at + step.removed.length),
     selection: { start: step.after, end: step.after },
     history: { done: [...history.done, step], undone: history.undone.slice(1), open: false },
+    step,
   };
+}
+
+/**
+ * The history with the filing effect of the newest step replaced, as after a redo, which files
+ * again and may do so differently than the first time.
+ */
+export function withNewestFiling(history: EditHistory, filing: FilingEffect | null): EditHistory {
+  const last = history.done.at(-1);
+  if (last === undefined || last.filing === filing) return history;
+  return { ...history, done: [...history.done.slice(0, -1), { ...last, filing }] };
+}
+
+/**
+ * The filing effects of the newest steps that only deleted text from the stretch starting at
+ * `from`, newest first: the deletions that shrank a clip before the edit that removes it.
+ */
+export function shrinkingEffects(history: EditHistory, from: number): FilingEffect[] {
+  const effects: FilingEffect[] = [];
+  for (let i = history.done.length - 1; i >= 0; i--) {
+    const step = history.done[i]!;
+    if (step.inserted !== '' || step.at < from) break;
+    if (step.filing !== null) effects.push(step.filing);
+  }
+  return effects;
 }
 
 /** How a change reported by the surface joins the history, by the engine's kind of input. */

@@ -334,7 +334,8 @@ export function AppShell({ update }: AppShellProps) {
             value={memberText(state.journals, view.date) ?? ''}
             files={state.keywords}
             filed={state.filed}
-            onChange={(text) => journal.setBody(view.date, text)}
+            onChange={(text, takeBack) => journal.setBody(view.date, text, takeBack)}
+            canTakeBack={journal.canTakeBack}
             onActivate={closeSidebar}
             selection={shownReveal}
           />
