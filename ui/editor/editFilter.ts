@@ -16,6 +16,15 @@ export const LOCKED_CLIP_TIP = 'double click to edit.';
 /** Said when a refused edit covered more than one filed clip, or text beside one. */
 export const PROTECTED_CLIPS_MESSAGE = 'Filed clips are protected. Double-click one to edit it.';
 
+/** The shape of the edit filter, which the editor's tests can weaken to show what it guards. */
+export type EditFilter = (
+  text: string,
+  edit: ProposedEdit,
+  locked: readonly Clip[],
+  keywords: readonly string[],
+  options?: { readonly rangeOnly?: boolean },
+) => Refusal | null;
+
 /** Whether the edit only puts line feeds right after a clip, which leaves the clip as it is. */
 function onlyLineFeedsAfter(edit: ProposedEdit, clip: Clip): boolean {
   return edit.from === edit.to && edit.from === clip.contentEnd && /^\n+$/.test(edit.insert);

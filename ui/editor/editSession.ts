@@ -2,7 +2,7 @@ import type { Clip, FiledKey } from '../../model/clips';
 import { clipsOf } from '../../model/clipCache';
 import type { FilingEffect } from '../../model/filingEffect';
 import { isBlank } from '../../model/state';
-import { filterEdit, type Refusal } from './editFilter';
+import { filterEdit, type EditFilter, type Refusal } from './editFilter';
 import { filedStartsOf } from './filedStarts';
 import {
   EMPTY_HISTORY,
@@ -112,7 +112,7 @@ function removalTakeBack(
  * proposed, passes `filterEdit` and is committed in `commit`, which alone writes the surface's
  * text, the newest text, the clip in editing, the history and the owner's copy.
  */
-export function createEditSession(ports: SessionPorts): EditSession {
+export function createEditSession(ports: SessionPorts, filter: EditFilter = filterEdit): EditSession {
   let history: EditHistory = EMPTY_HISTORY;
 
   /** The edit without its take-back when the journal no longer holds what that would undo. */
@@ -167,7 +167,7 @@ export function createEditSession(ports: SessionPorts): EditSession {
       const view = ports.view();
       const refusal = changesNothing(old, edit)
         ? null
-        : filterEdit(old, edit, lockedAfterTakeBack(old, view, edit.takeBack), view.keywords);
+        : filter(old, edit, lockedAfterTakeBack(old, view, edit.takeBack), view.keywords);
       if (refusal !== null) {
         const face = ports.surface();
         if (shown && face !== null) {
@@ -183,7 +183,7 @@ export function createEditSession(ports: SessionPorts): EditSession {
     refused(edit) {
       const old = ports.newest();
       const view = ports.view();
-      const refusal = filterEdit(old, edit, view.locked, view.keywords, { rangeOnly: true });
+      const refusal = filter(old, edit, view.locked, view.keywords, { rangeOnly: true });
       if (refusal !== null) ports.refuse(refusal);
       return refusal !== null;
     },
