@@ -1,4 +1,4 @@
-import { makeFiledKey, scanClipTokens, type FiledKey } from './clips';
+import { findClips, makeFiledKey, scanClipTokens, type FiledKey } from './clips';
 import {
   isReservedSlug,
   isValidSlug,
@@ -26,29 +26,51 @@ export function addKeyword(state: JournalState, name: string): JournalState {
 }
 
 /**
+ * The blanks a continuation line of a clip starts with, given the clip's first line up to its
+ * content (indentation, slash and keyword, and the blanks after them): how the editor lines a
+ * new line up under the content.
+ */
+export type ContinuationAlignment = (prefixText: string) => string;
+
+/** One space per character of the prefix: the alignment without a way to measure the font. */
+export const CHARACTER_ALIGNMENT: ContinuationAlignment = (prefixText) =>
+  ' '.repeat(Math.max(1, prefixText.length));
+
+/**
  * The journal with a keyword renamed throughout: in the keyword list (in its place), as the
  * notebook's name, in every clip token of every day and in every filed key, so that its filed
- * clips stay filed under the new name. The same journal when the rename is refused: the old name
- * is no keyword, the names are the same slug, or the new name is invalid, reserved or a keyword.
+ * clips stay filed under the new name; lines lined up under a renamed clip's content stay lined
+ * up (`alignment`). The same journal when the rename is refused: the old name is no keyword, the
+ * names are the same slug, or the new name is invalid, reserved or a keyword.
  */
-export function renameKeyword(state: JournalState, oldName: string, newName: string): JournalState {
+export function renameKeyword(
+  state: JournalState,
+  oldName: string,
+  newName: string,
+  alignment: ContinuationAlignment = CHARACTER_ALIGNMENT,
+): JournalState {
   const from = normalizeSlug(oldName);
   const to = normalizeSlug(newName);
   if (!state.keywords.includes(from) || from === to) return state;
   if (!isValidSlug(to) || isReservedSlug(to) || state.keywords.includes(to)) return state;
   return {
     version: state.version,
-    journals: renameDayTokens(state.journals, from, to),
+    journals: renameDayTokens(state.journals, from, to, alignment),
     keywords: state.keywords.map((keyword) => (keyword === from ? to : keyword)),
     notebooks: moveNotebook(state.notebooks, from, to),
     filed: renameFiledKeys(state.filed, from, to),
   };
 }
 
-function renameDayTokens(journals: TextMap, from: string, to: string): TextMap {
+function renameDayTokens(
+  journals: TextMap,
+  from: string,
+  to: string,
+  alignment: ContinuationAlignment,
+): TextMap {
   let changed = false;
   const entries = memberEntries(journals).map(([dateKey, text]): [string, string] => {
-    const renamed = renameTokens(text, from, to);
+    const renamed = renameTokens(text, from, to, alignment);
     if (renamed !== text) changed = true;
     return [dateKey, renamed];
   });
@@ -75,10 +97,17 @@ export function moveNotebook(notebooks: TextMap, oldSlug: string, newSlug: strin
 /**
  * The text with every clip token of the old name rewritten to the new name, whatever letter case
  * it was written in. Only real tokens change: the indentation before them and everything after
- * them stay. The same text when the names are the same slug, either is invalid, or no token of
- * the old name occurs.
+ * them stay, except that a continuation line lined up under the content of a renamed clip (its
+ * blanks are the old first line's `alignment`) is lined up again under the renamed first line.
+ * The same text when the names are the same slug, either is invalid, or no token of the old name
+ * occurs.
  */
-export function renameTokens(text: string, oldName: string, newName: string): string {
+export function renameTokens(
+  text: string,
+  oldName: string,
+  newName: string,
+  alignment: ContinuationAlignment = CHARACTER_ALIGNMENT,
+): string {
   const from = normalizeSlug(oldName);
   const to = normalizeSlug(newName);
   if (from === to || !isValidSlug(from) || !isValidSlug(to)) return text;
@@ -86,11 +115,51 @@ export function renameTokens(text: string, oldName: string, newName: string): st
   if (tokens.length === 0) return text;
   let renamed = '';
   let copied = 0;
+  // The blanks of lines lined up under each renamed clip, by the token's place in the new text.
+  const linedUp = new Map<number, string>();
   for (const token of tokens) {
-    renamed += text.slice(copied, token.tokenStart) + '/' + to;
+    const lineStart = text.lastIndexOf('\n', token.tokenStart - 1) + 1;
+    let contentStart = token.tokenEnd;
+    while (text[contentStart] === ' ' || text[contentStart] === '\t') contentStart++;
+    renamed += text.slice(copied, token.tokenStart);
+    linedUp.set(renamed.length, alignment(text.slice(lineStart, contentStart)));
+    renamed += '/' + to;
     copied = token.tokenEnd;
   }
-  return renamed + text.slice(copied);
+  renamed += text.slice(copied);
+  return realignContinuations(renamed, to, linedUp, alignment);
+}
+
+/**
+ * The text with the continuation lines of the clips of a slug that begin with their clip's old
+ * alignment blanks (and then a character that is not blank) given the alignment of the clip's
+ * first line as it now reads; lines indented otherwise are the writer's own and stay.
+ */
+function realignContinuations(
+  text: string,
+  slug: string,
+  oldBlanks: ReadonlyMap<number, string>,
+  alignment: ContinuationAlignment,
+): string {
+  let result = '';
+  let copied = 0;
+  for (const clip of findClips(text, [slug])) {
+    const old = oldBlanks.get(clip.tokenStart);
+    if (old === undefined) continue;
+    const lineStart = text.lastIndexOf('\n', clip.tokenStart - 1) + 1;
+    const blanks = alignment(text.slice(lineStart, clip.contentStart));
+    if (blanks === old) continue;
+    for (let at = text.indexOf('\n', clip.contentStart); at !== -1 && at < clip.contentEnd;) {
+      const line = at + 1;
+      const next = text[line + old.length];
+      if (text.startsWith(old, line) && next !== ' ' && next !== '\t') {
+        result += text.slice(copied, line) + blanks;
+        copied = line + old.length;
+      }
+      at = text.indexOf('\n', line);
+    }
+  }
+  return copied === 0 ? text : result + text.slice(copied);
 }
 
 /**

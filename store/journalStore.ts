@@ -18,6 +18,7 @@ import * as recovery from './recovery';
 import { followJournalFolder } from './sharedFolder';
 import { createJournalStore, type DayEditFiling, type StateStorage } from './store';
 import type { FilingEffect } from '../model/filingEffect';
+import type { ContinuationAlignment } from '../model/keywords';
 
 /** The page's local storage, or null when the page has none or may not use it. */
 function pageStorage(): StateStorage | null {
@@ -55,8 +56,8 @@ export interface JournalOperations {
   readonly setNotebook: (slug: string, text: string) => void;
   /** Registers a keyword. */
   readonly addKeyword: (name: string) => void;
-  /** Renames a keyword; true when it was renamed. */
-  readonly renameKeyword: (from: string, to: string) => boolean;
+  /** Renames a keyword, lining up its clips' continuation lines again; true when renamed. */
+  readonly renameKeyword: (from: string, to: string, alignment?: ContinuationAlignment) => boolean;
   /** Lets the user pick another journal folder. */
   readonly changeFolder: () => Promise<void>;
   /** Shows the journal folder in the file manager. */
@@ -79,7 +80,8 @@ export const journalOperations: JournalOperations = Object.freeze({
   commitBody: (date: string) => journalStore.saveJournalCommit(date),
   setNotebook: (slug: string, text: string) => journalStore.saveNotebook(slug, text),
   addKeyword: (name: string) => journalStore.saveKeyword(name),
-  renameKeyword: (from: string, to: string) => journalStore.saveRenamedKeyword(from, to),
+  renameKeyword: (from: string, to: string, alignment?: ContinuationAlignment) =>
+    journalStore.saveRenamedKeyword(from, to, alignment),
   changeFolder: () => lifecycle.changeFolder(context),
   openFolder: () => lifecycle.openFolder(context),
   exportMarkdown: () => exchange.exportMarkdown(context),

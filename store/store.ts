@@ -17,7 +17,7 @@ import {
   applyOpenClipFiling,
 } from '../model/filing';
 import { filingEffectOf, revertFilingEffects, type FilingEffect } from '../model/filingEffect';
-import { addKeyword, renameKeyword } from '../model/keywords';
+import { addKeyword, renameKeyword, type ContinuationAlignment } from '../model/keywords';
 import { wellFormedText } from '../model/wellFormedText';
 import { memberText } from '../model/textMap';
 import {
@@ -114,8 +114,15 @@ export interface JournalStore {
   readonly saveNotebook: (slug: string, text: string) => void;
   /** Registers a keyword; publishes even when the name is refused. */
   readonly saveKeyword: (name: string) => void;
-  /** Renames a keyword; true when it was renamed. */
-  readonly saveRenamedKeyword: (from: string, to: string) => boolean;
+  /**
+   * Renames a keyword; true when it was renamed. `alignment` lines continuation lines up under a
+   * renamed clip as the editor does (one space per character when not given).
+   */
+  readonly saveRenamedKeyword: (
+    from: string,
+    to: string,
+    alignment?: ContinuationAlignment,
+  ) => boolean;
   /** Replaces the whole journal, which is then written like any change. */
   readonly replaceState: (state: JournalState) => void;
 
@@ -324,8 +331,8 @@ export function createJournalStore(options: JournalStoreOptions): JournalStore {
       holder.working = addKeyword(holder.working, name);
       publish();
     },
-    saveRenamedKeyword(from, to) {
-      const renamed = renameKeyword(holder.working, from, to);
+    saveRenamedKeyword(from, to, alignment) {
+      const renamed = renameKeyword(holder.working, from, to, alignment);
       if (renamed === holder.working) return false;
       holder.working = renamed;
       publish();

@@ -239,3 +239,29 @@ test.describe('the caret', () => {
     expect(caretLine.bottom).toBeLessThanOrEqual(box.y + box.height - 2 * lineHeight);
   });
 });
+
+test.describe('renaming a keyword', () => {
+  test('keeps the continuation lines of its clips under their content', async ({ page }) => {
+    await openDay(page, { keywords: ['work'] });
+    await page.keyboard.type('/work buy milk');
+    await page.keyboard.press('Enter');
+    await page.keyboard.type('and eggs');
+    const lined = async (): Promise<number> => {
+      const value = await surfaceText(page);
+      const content = await charBox(page, value.indexOf('buy'));
+      const continued = await charBox(page, value.indexOf('and'));
+      return continued.left - content.left;
+    };
+    expect(Math.abs(await lined())).toBeLessThan(6);
+    if (!(await page.locator('aside.rail').isVisible())) {
+      await page.getByRole('button', { name: 'Show sidebar' }).click();
+    }
+    await page.locator('aside.rail').getByRole('button', { name: '/work' }).click();
+    await page.getByLabel('Edit keyword').fill('job');
+    await page.getByLabel('Edit keyword').press('Enter');
+    await expect(page.locator('.highlight .token')).toHaveText('/job');
+    expect(await surfaceText(page)).toMatch(/^\/job buy milk\n +and eggs$/);
+    expect(Math.abs(await lined())).toBeLessThan(6);
+    await expect.poll(async () => (await stored(page)).day).toBe(await surfaceText(page));
+  });
+});

@@ -3,6 +3,7 @@ import { addDays, todayKey } from '../../model/calendar';
 import { normalizeSlug } from '../../model/state';
 import { memberText } from '../../model/textMap';
 import { useJournal } from '../../store/useJournal';
+import { writingAlignment } from '../editor/writingAlignment';
 import { JournalEditor } from '../editor/JournalEditor';
 import { NotebookView } from '../notebook/NotebookView';
 import { readHideLogDates, storeHideLogDates } from '../notebook/logDatesPreference';
@@ -117,7 +118,7 @@ export function AppShell({ update }: AppShellProps) {
     (from: string, to: string) => {
       const oldSlug = normalizeSlug(from);
       const newSlug = normalizeSlug(to);
-      if (renameKeyword(oldSlug, newSlug)) {
+      if (renameKeyword(oldSlug, newSlug, writingAlignment(document))) {
         setNav(followRename(navRef.current, oldSlug, newSlug));
       }
     },

@@ -53,5 +53,7 @@ export const SHORTCUTS: readonly ShortcutLine[] = [
   { keys: ['Esc'], does: 'Close the search, the menu or the sidebar drawer' },
   { keys: ['Enter'], does: 'New line; inside a /name clip, stays in the clip' },
   { keys: ['Shift+Enter'], does: 'Leave the clip and file it' },
+  { keys: ['Tab'], does: 'Type a tab; Esc, then Tab, moves on to the next control' },
+  { keys: ['Ctrl+Z', 'Ctrl+Shift+Z'], does: 'Undo, redo (also a filing)' },
   { keys: ['F1', 'Ctrl+/'], does: 'Keyboard shortcuts' },
 ];
