@@ -112,7 +112,10 @@ function removalTakeBack(
  * proposed, passes `filterEdit` and is committed in `commit`, which alone writes the surface's
  * text, the newest text, the clip in editing, the history and the owner's copy.
  */
-export function createEditSession(ports: SessionPorts, filter: EditFilter = filterEdit): EditSession {
+export function createEditSession(
+  ports: SessionPorts,
+  filter: EditFilter = filterEdit,
+): EditSession {
   let history: EditHistory = EMPTY_HISTORY;
 
   /** The edit without its take-back when the journal no longer holds what that would undo. */
