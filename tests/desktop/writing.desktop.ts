@@ -186,6 +186,187 @@ describe('writing in the desktop program with real key events', () => {
   });
 });
 
+/** Reads the file until it holds the text, and answers what it held last ('' when absent). */
+async function fileReads(file: string, wanted: string, ms = 10_000): Promise<string> {
+  const deadline = Date.now() + ms;
+  let onDisk = await readFile(file, 'utf8').catch(() => '');
+  while (onDisk !== wanted && Date.now() < deadline) {
+    await sleep(100);
+    onDisk = await readFile(file, 'utf8').catch(() => '');
+  }
+  return onDisk;
+}
+
+/** Selects from start to end in the surface, as a drag of the pointer would. */
+async function selectRange(driver: WebDriver, start: number, end: number): Promise<void> {
+  await driver.executeScript(
+    `const face = document.querySelector('.editor-face');
+     face.focus();
+     face.setSelectionRange(arguments[0], arguments[1]);`,
+    start,
+    end,
+  );
+}
+
+/** Every text the clip tip showed since `watchTips`. */
+async function watchTips(driver: WebDriver): Promise<void> {
+  await driver.executeScript(
+    `window.__tips = [];
+     new MutationObserver(() => {
+       const tip = document.querySelector('.clip-tip');
+       if (tip !== null) window.__tips.push(tip.textContent);
+     }).observe(document.body, { childList: true, subtree: true, characterData: true });`,
+  );
+}
+
+function tipsShown(driver: WebDriver): Promise<string[]> {
+  return driver.executeScript<string[]>('return window.__tips ?? []');
+}
+
+/** Double-clicks the character at an index of the surface's text, as the pointer would. */
+async function doubleClickAt(driver: WebDriver, index: number): Promise<void> {
+  const point = await driver.executeScript<{ x: number; y: number }>(
+    `const face = document.querySelector('.editor-face');
+     const walker = document.createTreeWalker(document.querySelector('.highlight'), NodeFilter.SHOW_TEXT);
+     let seen = 0;
+     for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+       if (node.parentElement.closest('.clip-editing-note')) continue;
+       const length = node.textContent.length;
+       if (arguments[0] < seen + length) {
+         const range = document.createRange();
+         range.setStart(node, arguments[0] - seen);
+         range.setEnd(node, arguments[0] - seen + 1);
+         const box = range.getBoundingClientRect();
+         const frame = face.getBoundingClientRect();
+         return { x: Math.round(box.left + box.width / 2 - frame.left - frame.width / 2),
+                  y: Math.round(box.top + box.height / 2 - frame.top - frame.height / 2) };
+       }
+       seen += length;
+     }
+     return null;`,
+    index,
+  );
+  const face = await driver.findElement({ css: '.editor-face' });
+  await driver.actions().move({ origin: face, x: point.x, y: point.y }).doubleClick().perform();
+}
+
+describe('a filed clip with real key events', () => {
+  const entry = (clip: string) => `${todayKey()} — ${clip}\n\n`;
+
+  it('is not deleted by Ctrl+Enter or Enter over a selection around it, and the refusal says why', async () => {
+    const text = 'before\n/idea buy a lamp\nafter';
+    const state = {
+      ...journalWith(text, [makeFiledKey(todayKey(), 'idea', 'buy a lamp')]),
+      notebooks: { idea: entry('buy a lamp') },
+    };
+    const { desktop, journal } = await startWithJournal(state);
+    const { driver } = desktop;
+    await watchTips(driver);
+    for (const key of ['ctrl+Return', 'Return', 'Tab', 'Delete']) {
+      await selectRange(driver, 2, text.length - 2);
+      pressKeys(key);
+      await sleep(300);
+      expect(
+        await driver.executeScript<string>("return document.querySelector('.editor-face').value"),
+        key,
+      ).toBe(text);
+    }
+    expect(await tipsShown(driver)).toContain(
+      'Filed clips are protected. Double-click one to edit it.',
+    );
+    // Nothing reached the disk either.
+    await sleep(600);
+    expect(await readFile(path.join(journal, `journals/${todayKey()}.md`), 'utf8')).toBe(text);
+    expect(await readFile(path.join(journal, 'notebooks/idea.md'), 'utf8')).toBe(
+      entry('buy a lamp'),
+    );
+  });
+
+  it('deleted key by key leaves its entry whole, and undo brings back exactly one entry', async () => {
+    const text = 'first\n/idea buy a lamp\nlater';
+    const state = {
+      ...journalWith(text, [makeFiledKey(todayKey(), 'idea', 'buy a lamp')]),
+      notebooks: { idea: entry('buy a lamp') },
+    };
+    const { desktop, journal } = await startWithJournal(state);
+    const { driver } = desktop;
+    await doubleClickAt(driver, text.indexOf('lamp'));
+    await driver.wait(
+      () =>
+        driver.executeScript<boolean>(
+          "return document.querySelector('.highlight .clip.editing') !== null",
+        ),
+      10_000,
+    );
+    await placeCaret(driver, text.indexOf('\nlater'));
+    focusWindow(desktop);
+    pressKeys(...Array.from({ length: '/idea buy a lamp'.length }, () => 'BackSpace'));
+    expect(await settledMarked(driver, 'first\n|\nlater')).toBe('first\n|\nlater');
+    const day = path.join(journal, `journals/${todayKey()}.md`);
+    const notebook = path.join(journal, 'notebooks/idea.md');
+    expect(await fileReads(day, 'first\n\nlater')).toBe('first\n\nlater');
+    expect(await readFile(notebook, 'utf8')).toBe(entry('buy a lamp'));
+    for (let i = 0; i < 20; i++) {
+      const shown = await driver.executeScript<string>(
+        "return document.querySelector('.editor-face').value",
+      );
+      if (shown === text) break;
+      pressKeys('ctrl+z');
+      await sleep(150);
+    }
+    expect(await fileReads(day, text)).toBe(text);
+    expect(await readFile(notebook, 'utf8')).toBe(entry('buy a lamp'));
+  });
+
+  it('filed by Shift+Enter is taken back by Ctrl+Z, and undo goes on through what was typed', async () => {
+    const { desktop, journal } = await startWithJournal(journalWith(''));
+    const { driver } = desktop;
+    typeKeys('/idea 5 km in the snow', 40);
+    pressKeys('shift+Return');
+    const notebook = path.join(journal, 'notebooks/idea.md');
+    expect(await fileReads(notebook, entry('5 km in the snow'))).toBe(entry('5 km in the snow'));
+    pressKeys('ctrl+z');
+    expect(await settledMarked(driver, '/idea 5 km in the snow|')).toBe('/idea 5 km in the snow|');
+    expect(await fileReads(notebook, '')).toBe('');
+    pressKeys('ctrl+z');
+    expect(await settledMarked(driver, '/idea 5 km in the |')).toBe('/idea 5 km in the |');
+    pressKeys('ctrl+shift+z', 'ctrl+shift+z');
+    expect(await settledMarked(driver, '/idea 5 km in the snow\n\n|')).toBe(
+      '/idea 5 km in the snow\n\n|',
+    );
+    expect(await fileReads(notebook, entry('5 km in the snow'))).toBe(entry('5 km in the snow'));
+  });
+});
+
+describe('the writing surface with real key events', () => {
+  it('types a tab with Tab, and a day opens with the caret at the end of its text', async () => {
+    const text = Array.from({ length: 60 }, (_, i) => `line ${i + 1}`).join('\n');
+    const { desktop, journal } = await startWithJournal(journalWith(text));
+    const { driver } = desktop;
+    typeKeys('!');
+    pressKeys('Tab');
+    typeKeys('x');
+    const wanted = `${text}!\tx|`;
+    expect(await settledMarked(driver, wanted)).toBe(wanted);
+    expect(await fileReads(path.join(journal, `journals/${todayKey()}.md`), `${text}!\tx`)).toBe(
+      `${text}!\tx`,
+    );
+    // The line being typed is in view, clear of the bottom edge.
+    const clear = await driver.executeScript<number>(
+      `const face = document.querySelector('.editor-face');
+       const range = document.createRange();
+       const block = document.querySelector('.highlight');
+       const walker = document.createTreeWalker(block, NodeFilter.SHOW_TEXT);
+       let last = null;
+       for (let node = walker.nextNode(); node; node = walker.nextNode()) if (node.textContent.includes('x')) last = node;
+       range.setStart(last, last.textContent.lastIndexOf('x'));
+       range.setEnd(last, last.textContent.lastIndexOf('x') + 1);
+       return face.getBoundingClientRect().bottom - range.getBoundingClientRect().bottom;`,
+    );
+    expect(clear).toBeGreaterThan(60);
+  });
+});
+
 /** Lines of the long day; every key then takes the page several times the typing interval. */
 const DAY_LINES = Number(process.env.DOVREL_CLOSE_DAY_LINES ?? 200);
 
