@@ -136,12 +136,16 @@ describe('renameTokens', () => {
   // One space per character stands for the editor's measured alignment here.
   test.each([
     ['a continuation line under the content', '/work buy\n      milk', '/job buy\n     milk'],
-    ['every continuation line', '/work a\n      b\n      c\nafter', '/job a\n     b\n     c\nafter'],
+    [
+      'every continuation line',
+      '/work a\n      b\n      c\nafter',
+      '/job a\n     b\n     c\nafter',
+    ],
     ['under an indented clip', '  /work a\n        b', '  /job a\n       b'],
     ['a line indented by the writer stays', '/work a\n  b\n      c', '/job a\n  b\n     c'],
     ['a line deeper than the alignment stays', '/work a\n        b', '/job a\n        b'],
     ['a line after the clip stays', '/work a\n\n      b', '/job a\n\n      b'],
-    ['another keyword\'s clip stays', '/idea a\n      b', '/idea a\n      b'],
+    ["another keyword's clip stays", '/idea a\n      b', '/idea a\n      b'],
   ])('renaming lines up %s again', (_, text, renamed) => {
     expect(renameTokens(text, 'work', 'job')).toBe(renamed);
   });
