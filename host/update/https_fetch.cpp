@@ -2,8 +2,6 @@
 
 #include <curl/curl.h>
 
-#include <algorithm>
-#include <cctype>
 #include <memory>
 #include <mutex>
 
@@ -136,21 +134,6 @@ std::size_t on_file_data(char* data, std::size_t size, std::size_t count, void* 
 }
 
 }  // namespace
-
-std::string too_large_text(std::uint64_t max_bytes) {
-  constexpr std::uint64_t kMiB = 1024 * 1024;
-  const std::string limit = max_bytes % kMiB == 0 ? std::to_string(max_bytes / kMiB) + " MiB"
-                                                  : std::to_string(max_bytes) + " bytes";
-  return "The update is larger than " + limit + ", more than any release may be.";
-}
-
-bool is_https_url(const std::string& url) {
-  constexpr std::string_view kScheme = "https://";
-  if (url.size() <= kScheme.size()) return false;
-  return std::equal(kScheme.begin(), kScheme.end(), url.begin(), [](char a, char b) {
-    return a == std::tolower(static_cast<unsigned char>(b));
-  });
-}
 
 Result<std::string> fetch_https_text(const std::string& url, const HttpsOptions& options,
                                      std::size_t max_bytes) {

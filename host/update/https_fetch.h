@@ -1,5 +1,6 @@
-// HTTPS transfers for the update service, through libcurl: certificate
-// verification always on, HTTPS only (redirects included), bounded waits.
+// HTTPS transfers for the update service: certificate verification always
+// on, HTTPS only (redirects included), bounded waits. Made with libcurl on
+// Linux (https_fetch.cpp) and WinHTTP on Windows (https_fetch_winhttp.cpp).
 #pragma once
 
 #include <atomic>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "outcome.h"
+#include "transfer_rules.h"
 
 namespace dovrel::update {
 
@@ -42,9 +44,6 @@ struct DownloadEvent {
 
 using DownloadListener = std::function<void(const DownloadEvent&)>;
 
-// True when url starts with "https://" (in any letter case).
-bool is_https_url(const std::string& url);
-
 // Fetches a small text (at most max_bytes) with a 200 answer.
 Result<std::string> fetch_https_text(const std::string& url, const HttpsOptions& options,
                                      std::size_t max_bytes);
@@ -55,8 +54,5 @@ Result<std::string> fetch_https_text(const std::string& url, const HttpsOptions&
 // the page with events.
 Status download_https_file(const std::string& url, const HttpsOptions& options, std::FILE* file,
                            const DownloadListener& listener);
-
-// The failure of a download whose answer is larger than max_bytes.
-std::string too_large_text(std::uint64_t max_bytes);
 
 }  // namespace dovrel::update

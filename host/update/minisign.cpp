@@ -50,7 +50,7 @@ Result<std::string> verify_minisign_signature_of(const MinisignPublicKey& key,
                                                  std::string_view signature_base64_of_file,
                                                  std::span<const std::uint8_t> bytes,
                                                  const std::array<std::uint8_t, 64>* known_digest) {
-  if (!ensure_sodium()) return fail("The signature library could not start.");
+  if (!ensure_sodium()) return fail(kNoSignatureLibrary);
   auto file = decode_base64(signature_base64_of_file);
   if (!file) return fail(kMalformedSignature);
   std::string text(file->begin(), file->end());
@@ -103,6 +103,11 @@ Result<std::string> verify_minisign_signature_of(const MinisignPublicKey& key,
 }
 
 }  // namespace
+
+Status start_signature_library() {
+  if (!ensure_sodium()) return fail(kNoSignatureLibrary);
+  return Done{};
+}
 
 Result<MinisignPublicKey> read_minisign_public_key(std::string_view file_text) {
   auto file_lines = lines(file_text);

@@ -20,6 +20,10 @@ struct MinisignPublicKey {
   std::array<std::uint8_t, 32> key{};
 };
 
+// Starts the signature library (on Windows: loads it), once; fails with
+// kNoSignatureLibrary when it cannot. Every other function here needs it.
+Status start_signature_library();
+
 // Reads a public-key file in its text form.
 Result<MinisignPublicKey> read_minisign_public_key(std::string_view file_text);
 
@@ -61,6 +65,7 @@ Result<std::string> verify_minisign_digest(const MinisignPublicKey& key,
                                            const std::array<std::uint8_t, 64>& digest);
 
 // The failure texts, shared with the tests.
+inline constexpr const char* kNoSignatureLibrary = "The signature library could not start.";
 inline constexpr const char* kMalformedKey =
     "The update public key is not a valid minisign public key.";
 inline constexpr const char* kMalformedSignature =

@@ -1,31 +1,30 @@
 #include "relaunch.h"
 
-#include <spawn.h>
-
-#include <cstring>
-
-extern char** environ;
-
 namespace dovrel::update {
-
-Result<pid_t> start_program(const std::filesystem::path& program,
-                            const std::vector<std::string>& arguments) {
-  std::string name = program.string();
-  std::vector<char*> argv;
-  if (arguments.empty()) argv.push_back(name.data());
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  int error = ::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
-  if (error != 0) return fail("Could not start " + name + ": " + std::strerror(error));
-  return pid;
-}
 
 Result<std::optional<pid_t>> Relauncher::start_if_requested() const {
   if (!requested_) return std::optional<pid_t>();
   auto started = start_program(program_, arguments_);
   if (!started) return fail(started.error());
   return std::optional<pid_t>(started.value());
+}
+
+RelaunchOrder::RelaunchOrder(std::function<void()> relaunch) : relaunch_(std::move(relaunch)) {}
+
+void RelaunchOrder::window_destroyed() {
+  window_gone_ = true;
+  run_when_ready();
+}
+
+void RelaunchOrder::browser_process_exited() {
+  browser_gone_ = true;
+  run_when_ready();
+}
+
+void RelaunchOrder::run_when_ready() {
+  if (!window_gone_ || !browser_gone_ || relaunched_) return;
+  relaunched_ = true;
+  if (relaunch_) relaunch_();
 }
 
 }  // namespace dovrel::update

@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,7 +17,10 @@
 namespace dovrel::update {
 
 // Starts program with arguments (the first is the program's own name, as
-// in argv) and the current environment, without waiting for it.
+// in argv) and the current environment, without waiting for it. On Windows
+// the arguments (UTF-8) are quoted into one command line by the C runtime's
+// rules, and the program is named by its full path: no search, no command
+// interpreter.
 Result<pid_t> start_program(const std::filesystem::path& program,
                             const std::vector<std::string>& arguments);
 
@@ -36,6 +40,29 @@ class Relauncher {
   std::filesystem::path program_;
   std::vector<std::string> arguments_;
   bool requested_ = false;
+};
+
+// The order of a restart where the web view runs in processes of its own
+// (WebView2): the new program may start only once the window is gone and the
+// web view's browser process has ended, because that process holds the web
+// view's data folder, which a second program's web view could not open. The
+// shell reports each end as it happens (and the browser's also when it gives
+// up waiting for it); relaunch runs once, after both.
+class RelaunchOrder {
+ public:
+  explicit RelaunchOrder(std::function<void()> relaunch);
+
+  void window_destroyed();
+  void browser_process_exited();
+  bool relaunched() const { return relaunched_; }
+
+ private:
+  void run_when_ready();
+
+  std::function<void()> relaunch_;
+  bool window_gone_ = false;
+  bool browser_gone_ = false;
+  bool relaunched_ = false;
 };
 
 }  // namespace dovrel::update

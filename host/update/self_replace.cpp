@@ -117,4 +117,6 @@ Status replace_executable_with(const std::filesystem::path& target, const Conten
   return Done{};
 }
 
+void remove_replaced_programs(const std::filesystem::path&) {}
+
 }  // namespace dovrel::update

@@ -1,17 +1,12 @@
 #include "update_service.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <functional>
-#include <memory>
 #include <string_view>
 #include <vector>
 
 #include "minisign.h"
+#include "private_file.h"
 #include "self_replace.h"
 #include "semver.h"
 
@@ -29,39 +24,17 @@ constexpr const char* kCannotRead = "Could not read the downloaded update.";
 constexpr const char* kPlainFormTooLarge =
     "The update is too large for a signature of the plain form.";
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
-
-// A file descriptor closed when it goes out of scope.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 // Reads the open file from where it stands to its end, handing each piece to
 // `use`, which answers false to stop (its own failure is then answered).
-Status read_pieces(int fd, const std::function<Status(std::span<const std::uint8_t>)>& use) {
+Status read_pieces(std::FILE* file,
+                   const std::function<Status(std::span<const std::uint8_t>)>& use) {
   std::vector<std::uint8_t> buffer(64 * 1024);
   for (;;) {
-    const ssize_t got = ::read(fd, buffer.data(), buffer.size());
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return fail(kCannotRead);
+    const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), file);
+    if (got > 0) {
+      if (Status used = use(std::span(buffer.data(), got)); !used) return used;
     }
-    if (got == 0) return Done{};
-    if (Status used = use(std::span(buffer.data(), static_cast<std::size_t>(got))); !used)
-      return used;
+    if (got < buffer.size()) return std::ferror(file) ? fail(kCannotRead) : Status(Done{});
   }
 }
 
@@ -92,19 +65,20 @@ Status accept_comment(const Result<std::string>& comment, const std::string& pla
   return Done{};
 }
 
-// Verifies the release file open at fd, from its start, against the release's
+// Verifies the open release file, from its start, against the release's
 // signature, handing every piece read to `copy` as well (when given). A
 // prehashed signature is checked against a digest taken piece by piece, so
 // the file is never held whole; a plain one needs the whole file, which is
 // then read into memory (up to kPlainFormMaxBytes) and copied once verified.
 Status verify_release_file(const std::string& public_key, const std::string& platform,
-                           const Release& release, int fd, const AppendBytes* copy) {
+                           const Release& release, std::FILE* file, const AppendBytes* copy) {
+  if (Status started = start_signature_library(); !started) return started;
   auto key = decode_minisign_public_key(public_key);
   if (!key) return fail(key.error());
-  if (::lseek(fd, 0, SEEK_SET) != 0) return fail(kCannotRead);
+  if (std::fseek(file, 0, SEEK_SET) != 0) return fail(kCannotRead);
   if (is_prehashed_minisign_signature(release.signature)) {
     MinisignDigest digest;
-    Status read = read_pieces(fd, [&](std::span<const std::uint8_t> piece) -> Status {
+    Status read = read_pieces(file, [&](std::span<const std::uint8_t> piece) -> Status {
       digest.add(piece);
       if (copy != nullptr && !(*copy)(piece)) return fail("");
       return Done{};
@@ -114,7 +88,7 @@ Status verify_release_file(const std::string& public_key, const std::string& pla
                           platform, release);
   }
   std::vector<std::uint8_t> bytes;
-  Status read = read_pieces(fd, [&](std::span<const std::uint8_t> piece) -> Status {
+  Status read = read_pieces(file, [&](std::span<const std::uint8_t> piece) -> Status {
     if (bytes.size() + piece.size() > kPlainFormMaxBytes) return fail(kPlainFormTooLarge);
     bytes.insert(bytes.end(), piece.begin(), piece.end());
     return Done{};
@@ -174,7 +148,7 @@ Result<std::optional<UpdateInfo>> UpdateService::check() {
   if (!release) return std::optional<UpdateInfo>();
   auto offered = parse_semantic_version(release->version);
   if (compare_semantic_versions(*offered, *running) <= 0) return std::optional<UpdateInfo>();
-  if (!is_https_url(release->url))
+  if (!is_allowed_update_url(release->url))
     return fail("The update address must use HTTPS: " + release->url);
   release_ = release;
   return std::optional<UpdateInfo>(UpdateInfo{release->version, release->notes, release->pub_date});
@@ -188,23 +162,16 @@ Status UpdateService::download(const DownloadListener& listener) {
   const std::filesystem::path folder = std::filesystem::temp_directory_path(no_temporary_folder);
   if (no_temporary_folder)
     return fail("Could not create a file for the update: " + no_temporary_folder.message());
-  std::string path_template = (folder / "dovrel-update-XXXXXX").string();
-  int fd = ::mkostemp(path_template.data(), O_CLOEXEC);
-  if (fd < 0)
-    return fail("Could not create a file for the update: " + std::string(std::strerror(errno)));
-  std::filesystem::path path = path_template;
-  FileHandle file(::fdopen(fd, "w+b"));
-  if (!file) {
-    ::close(fd);
-    std::filesystem::remove(path);
-    return fail("Could not create a file for the update.");
-  }
+  auto created = create_private_file(folder, "dovrel-update-");
+  if (!created) return fail(created.error());
+  const std::filesystem::path path = created.value().path;
+  FileHandle file = std::move(created.value().file);
 
   Status outcome = download_https_file(release_->url, download_options(https_, settings_.limits),
                                        file.get(), listener);
   if (outcome) {
-    outcome = verify_release_file(settings_.public_key, settings_.platform, *release_,
-                                  ::fileno(file.get()), nullptr);
+    outcome = verify_release_file(settings_.public_key, settings_.platform, *release_, file.get(),
+                                  nullptr);
   }
   file.reset();
   if (!outcome) {
@@ -231,8 +198,8 @@ Status UpdateService::install() {
   // installed is checked again, from the very bytes that are written.
   Status installed = fail(kCannotRead);
   bool kept_file_failed = true;
-  Descriptor file(::open(verified_file_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-  if (file.get() >= 0) {
+  FileHandle file = open_private_file(verified_file_);
+  if (file) {
     kept_file_failed = false;
     installed =
         replace_executable_with(settings_.install_target, [&](const AppendBytes& append) -> Status {
@@ -247,6 +214,8 @@ Status UpdateService::install() {
           return checked;
         });
   }
+  // Closed before the file may be removed: Windows removes no open file.
+  file.reset();
   if (installed) {
     forget_download();
     release_.reset();

@@ -1,7 +1,9 @@
 // A loopback HTTPS server for the update service's tests. It serves the
 // files of --root on 127.0.0.1 only, prints "listening <port>" once ready,
 // and stops by itself after --lifetime seconds or when its standard input
-// closes (that is, when the test that started it is gone).
+// closes (that is, when the test that started it is gone). With --plain it
+// speaks plain HTTP instead (the Windows tests under Wine, which cannot be
+// made to trust a test certificate authority).
 //   /<path>          the file, with its length
 //   /chunked/<path>  the file in chunks, without a length
 //   /slow/<path>     the file with its length, 64 KiB every 150 ms
@@ -9,7 +11,8 @@
 //   /trickle/<path>  the file with its length, 4 bytes a second
 //   /huge/<any>      announces 8 GiB, then sends zero bytes as fast as it can
 //   /endless/<any>   zero bytes as fast as it can, without a length
-import { createServer } from 'node:https';
+import { createServer as createHttpServer } from 'node:http';
+import { createServer as createHttpsServer } from 'node:https';
 import { readFileSync, statSync } from 'node:fs';
 import { resolve, sep } from 'node:path';
 import { parseArgs } from 'node:util';
@@ -19,6 +22,7 @@ const { values } = parseArgs({
     root: { type: 'string' },
     cert: { type: 'string' },
     key: { type: 'string' },
+    plain: { type: 'boolean', default: false },
     lifetime: { type: 'string', default: '120' },
   },
 });
@@ -34,8 +38,8 @@ function fileFor(urlPath) {
   }
 }
 
-const server = createServer(
-  { cert: readFileSync(values.cert), key: readFileSync(values.key) },
+const server = (values.plain ? createHttpServer : createHttpsServer)(
+  values.plain ? {} : { cert: readFileSync(values.cert), key: readFileSync(values.key) },
   (request, response) => {
     const url = new URL(request.url, 'https://127.0.0.1');
     const endless = /^\/(hang|huge|endless)\//.exec(url.pathname)?.[1];
