@@ -5,6 +5,7 @@
 // limit or largest-size limit of its own; both are counted here around its
 // reads, each of whose waits for data ends after the stall time.
 #include <windows.h>
+// After windows.h, which it needs.
 #include <winhttp.h>
 
 #include <algorithm>

@@ -1,7 +1,8 @@
+#include <windows.h>
+// After windows.h, which they need.
 #include <bcrypt.h>
 #include <fcntl.h>
 #include <io.h>
-#include <windows.h>
 
 #include <string>
 

@@ -3,8 +3,9 @@
 // beside it under a temporary name, the running one is renamed aside, and
 // the new one is renamed into its place. The file set aside is removed at the
 // next start, once no process runs from it.
-#include <bcrypt.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <bcrypt.h>
 
 #include <string>
 
