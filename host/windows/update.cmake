@@ -68,8 +68,12 @@ foreach(label old new)
   target_compile_definitions(update_fake_app_${label} PRIVATE DOVREL_FAKE_APP_LABEL="${label}")
 endforeach()
 
+add_executable(signature_library_probe "${DOVREL_UPDATE}/tests/signature_library_probe.cpp")
+target_link_libraries(signature_library_probe PRIVATE dovrel_windows_update dovrel_windows_update_rules)
+
 add_executable(dovrel_windows_update_tests "${DOVREL_UPDATE}/tests/windows_update_test.cpp")
 target_link_libraries(dovrel_windows_update_tests PRIVATE
   dovrel_windows_update dovrel_windows_update_rules_for_tests GTest::gtest_main)
-add_dependencies(dovrel_windows_update_tests record_arguments update_fake_app_old update_fake_app_new)
+add_dependencies(dovrel_windows_update_tests record_arguments update_fake_app_old update_fake_app_new
+  signature_library_probe)
 dovrel_copy_libsodium(dovrel_windows_update_tests)

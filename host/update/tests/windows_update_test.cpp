@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <random>
 #include <thread>
 
 #include "minisign.h"
@@ -41,9 +42,10 @@ void write_text(const fs::path& path, const std::string& text) {
 class TemporaryFolder {
  public:
   TemporaryFolder() {
-    path_ =
-        fs::temp_directory_path() / ("dovrel-update-test-" + std::to_string(GetCurrentProcessId()) +
-                                     "-" + std::to_string(counter_++));
+    // Wine gives out small process numbers again, so the name is random.
+    std::random_device random;
+    path_ = fs::temp_directory_path() /
+            ("dovrel-update-test-" + std::to_string(random()) + std::to_string(random()));
     fs::create_directories(path_);
   }
   ~TemporaryFolder() {
@@ -53,14 +55,14 @@ class TemporaryFolder {
   const fs::path& path() const { return path_; }
 
  private:
-  static inline int counter_ = 0;
   fs::path path_;
 };
 
 // A started program; the handle closes with it.
 class Process {
  public:
-  Process(const fs::path& program, const std::vector<std::wstring>& arguments) {
+  Process(const fs::path& program, const std::vector<std::wstring>& arguments,
+          const fs::path& working_folder = {}) {
     std::wstring line = quoted_argument(program.native());
     for (const std::wstring& argument : arguments) line += L" " + quoted_argument(argument);
     STARTUPINFOW startup{};
@@ -69,7 +71,8 @@ class Process {
     // Wine now and then fails a start on a busy machine (docs/windows.md).
     for (int attempt = 0; attempt < 3 && process.hProcess == nullptr; ++attempt) {
       if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                          nullptr, &startup, &process)) {
+                          working_folder.empty() ? nullptr : working_folder.c_str(), &startup,
+                          &process)) {
         process = {};
       }
     }
@@ -321,6 +324,54 @@ TEST_F(WindowsUpdateTest, BoundsEveryDownloadAndRemovesWhatItReceived) {
         << "each bound is seconds, not the thirty minutes of the whole transfer: "
         << downloaded.error();
     EXPECT_EQ(kept_downloads(), 0);
+  }
+}
+
+// The folder of this test program, where the build put its companions.
+fs::path test_folder() {
+  wchar_t self[MAX_PATH];
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  return fs::path(self).parent_path();
+}
+
+TEST(WindowsSignatureLibrary, ComesFromTheProgramsOwnFolderOnlyAndIsAMessageWhenItCannot) {
+  const std::string no_library = kNoSignatureLibrary;
+  struct Case {
+    const char* name;
+    std::string beside;  // what lies beside the program: "real", "damaged" or ""
+    bool elsewhere;      // a real copy in the current folder and on PATH
+    std::string outcome;
+  };
+  const Case cases[] = {
+      {"the real library beside the program", "real", false, "ready"},
+      {"none beside it, one in the current folder and on PATH", "", true, no_library},
+      {"a damaged one beside it", "damaged", true, no_library},
+  };
+  const fs::path real = test_folder() / "libsodium.dll";
+  ASSERT_TRUE(fs::exists(real)) << "the build copies libsodium.dll beside the tests";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TemporaryFolder work;
+    const fs::path program_folder = work.path() / "program";
+    const fs::path elsewhere = work.path() / "elsewhere";
+    fs::create_directories(program_folder);
+    fs::create_directories(elsewhere);
+    fs::copy_file(test_folder() / "signature_library_probe.exe",
+                  program_folder / "signature_library_probe.exe");
+    if (c.beside == "real") {
+      fs::copy_file(real, program_folder / "libsodium.dll");
+    } else if (c.beside == "damaged") {
+      write_text(program_folder / "libsodium.dll", "MZ not a library");
+    }
+    if (c.elsewhere) fs::copy_file(real, elsewhere / "libsodium.dll");
+    const std::wstring path_before = _wgetenv(L"PATH") != nullptr ? _wgetenv(L"PATH") : L"";
+    if (c.elsewhere)
+      SetEnvironmentVariableW(L"PATH", (elsewhere.native() + L";" + path_before).c_str());
+    const fs::path output = work.path() / "outcome.txt";
+    Process probe(program_folder / "signature_library_probe.exe", {output.native()}, elsewhere);
+    ASSERT_TRUE(probe.wait());
+    SetEnvironmentVariableW(L"PATH", path_before.c_str());
+    EXPECT_EQ(read_text(output), c.outcome);
   }
 }
 
