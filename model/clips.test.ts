@@ -16,7 +16,7 @@ import {
   scanClipTokens,
   type Clip,
 } from './clips';
-import { isBlank, MAX_SLUG_LENGTH, SLUG_PATTERN } from './state';
+import { isBlank, MAX_SLUG_LENGTH, normalizeSlug, SLUG_PATTERN, slugLength } from './state';
 
 const KEYWORDS = ['idea', 'work'];
 const DAY = '2025-03-14';
@@ -124,6 +124,32 @@ describe('findClips', () => {
   });
 });
 
+describe('clips of keywords in other scripts', () => {
+  const keywords = ['идея', 'idée', '日記', 'विचार', 'work-日誌'];
+  test.each([
+    ['/идея купить лампу\n', { slug: 'идея', text: 'купить лампу', tokenEnd: 5, contentStart: 6 }],
+    ['/ИДЕЯ Лампа\n', { slug: 'идея', text: 'Лампа', tokenEnd: 5, contentStart: 6 }],
+    // A decomposed spelling is the same keyword; the token spans what was written.
+    ['/ide\u0301e x\n', { slug: 'idée', text: 'x', tokenEnd: 6, contentStart: 7 }],
+    ['/日記 晴れ\n', { slug: '日記', text: '晴れ', tokenEnd: 3, contentStart: 4 }],
+    ['/विचार नया\n', { slug: 'विचार', text: 'नया', tokenEnd: 6, contentStart: 7 }],
+    ['/work-日誌 a\n  b\n', { slug: 'work-日誌', text: 'a\nb', tokenEnd: 8, contentStart: 9 }],
+  ])('%j', (text, clip) => {
+    expect(findClips(text, keywords)).toEqual([
+      expect.objectContaining({ ...clip, tokenStart: 0, contentEnd: text.trimEnd().length }),
+    ]);
+  });
+
+  test.each([
+    ['a longer slug of other letters', '/идеяx a\n'],
+    ['a mark right after the hyphen', '/work-\u0301日誌 a\n'],
+    ['nothing after the slug', '/идея'],
+    ['in mid-line', 'x /идея a\n'],
+  ])('no clip: %s', (_, text) => {
+    expect(findClips(text, keywords)).toEqual([]);
+  });
+});
+
 describe('scanClipTokens', () => {
   test('finds every token at a line start, registered or not', () => {
     const text = '/idea a\n  /Misc-2 b\nx /work c\n/work\n/a--b x\n/z';
@@ -140,14 +166,21 @@ describe('scanClipTokens', () => {
   });
 
   // The scanner must accept exactly the tokens of the token expression, searched repeatedly.
-  const tokenExpression = new RegExp(`(^|\\n)([ \\t]*)\\/(${SLUG_PATTERN})(?=[^A-Za-z0-9-])`, 'g');
+  const tokenExpression = new RegExp(
+    `(^|\\n)([ \\t]*)\\/(${SLUG_PATTERN})(?=[^\\p{L}\\p{M}\\p{Nd}-])`,
+    'gu',
+  );
   function tokensByExpression(text: string) {
     return [...text.matchAll(tokenExpression)]
-      .filter((m) => (m[3] ?? '').length <= MAX_SLUG_LENGTH)
+      .filter((m) => slugLength(normalizeSlug(m[3] ?? '')) <= MAX_SLUG_LENGTH)
       .map((m) => {
         const tokenStart = m.index + (m[1] ?? '').length + (m[2] ?? '').length;
-        const slug = (m[3] ?? '').toLowerCase();
-        return { slug, tokenStart, tokenEnd: tokenStart + 1 + slug.length };
+        const written = m[3] ?? '';
+        return {
+          slug: normalizeSlug(written),
+          tokenStart,
+          tokenEnd: tokenStart + 1 + written.length,
+        };
       });
   }
 
@@ -165,6 +198,17 @@ describe('scanClipTokens', () => {
       '/idea',
       '/a-b',
       'x',
+      'é',
+      'e\u0301',
+      '\u0301',
+      'Ж',
+      '日',
+      '٣',
+      'İ',
+      '😀',
+      '𝐀',
+      '\ud800',
+      '/идея',
     );
     const text = fc.oneof(
       fc.array(piece, { maxLength: 30 }).map((pieces) => pieces.join('')),
@@ -246,6 +290,11 @@ describe('clipAtCaret and findSlashTrigger', () => {
     ['/idea x', 7, null],
     [`/${LONG_SLUG}`, 50, null],
     ['x./idea', 7, null],
+    ['заметка /иде', 12, { slashIndex: 8, query: 'иде' }],
+    ['/𝐀𝐁', 5, { slashIndex: 0, query: '𝐀𝐁' }],
+    [`/${'𝐀'.repeat(48)}`, 97, { slashIndex: 0, query: '𝐀'.repeat(48) }],
+    [`/${'𝐀'.repeat(49)}`, 99, null],
+    ['a/日', 3, null],
   ])('findSlashTrigger(%j, %i)', (t, caret, trigger) => {
     expect(findSlashTrigger(t, caret)).toEqual(trigger);
   });

@@ -1,5 +1,15 @@
 import { dayKeys } from './dayKeys';
-import { isBlank, isValidSlug, MAX_SLUG_LENGTH, normalizeSlug } from './state';
+import {
+  charKind,
+  charWidth,
+  HYPHEN_CHAR,
+  LETTER_CHAR,
+  MARK_CHAR,
+  NOT_SLUG,
+  slugCharAt,
+  slugCharBefore,
+} from './slugChars';
+import { isBlank, isValidSlug, MAX_SLUG_LENGTH, normalizeSlug, slugLength } from './state';
 
 /** One slash and slug at the start of a line (after any spaces and tabs), registered or not. */
 export interface ClipToken {
@@ -52,25 +62,20 @@ const LINE_FEED = 0x0a;
 const SPACE = 0x20;
 const TAB = 0x09;
 const SLASH = 0x2f;
-const HYPHEN = 0x2d;
 
 function isBlankCode(code: number): boolean {
   return code === SPACE || code === TAB;
 }
 
-function isLetterCode(code: number): boolean {
-  return (code >= 0x41 && code <= 0x5a) || (code >= 0x61 && code <= 0x7a);
-}
-
-function isSlugCode(code: number): boolean {
-  return isLetterCode(code) || (code >= 0x30 && code <= 0x39) || code === HYPHEN;
+function isSlugChar(read: number): boolean {
+  return charKind(read) !== NOT_SLUG;
 }
 
 /**
  * The token that starts the line beginning at lineStart, or null. The slug is the whole run of
- * letters, digits and hyphens after the slash: it must have the slug's shape, at most 48
- * characters, and be followed by some character (which then cannot be a letter, digit or hyphen).
- * This accepts exactly what the slug pattern followed by a look-ahead for such a character does.
+ * letters, marks, digits and hyphens after the slash: it must have the slug's shape, at most 48
+ * code points, and be followed by some character (which then cannot be a slug character). This
+ * accepts exactly what the slug pattern followed by a look-ahead for such a character does.
  */
 function tokenAtLine(text: string, lineStart: number): ClipToken | null {
   const length = text.length;
@@ -78,18 +83,29 @@ function tokenAtLine(text: string, lineStart: number): ClipToken | null {
   while (i < length && isBlankCode(text.charCodeAt(i))) i++;
   if (i >= length || text.charCodeAt(i) !== SLASH) return null;
   const slugStart = i + 1;
-  if (slugStart >= length || !isLetterCode(text.charCodeAt(slugStart))) return null;
-  let j = slugStart + 1;
+  if (slugStart >= length) return null;
+  const first = slugCharAt(text, slugStart);
+  if (charKind(first) !== LETTER_CHAR) return null;
+  let j = slugStart + charWidth(first);
+  let ascii = text.charCodeAt(slugStart) < 0x80;
+  let codePoints = 1;
   let previousHyphen = false;
-  for (; j < length; j++) {
-    const code = text.charCodeAt(j);
-    if (!isSlugCode(code)) break;
-    const hyphen = code === HYPHEN;
-    if (hyphen && previousHyphen) return null;
-    previousHyphen = hyphen;
+  while (j < length) {
+    const read = slugCharAt(text, j);
+    const kind = charKind(read);
+    if (kind === NOT_SLUG) break;
+    // A hyphen must stand between two parts, and a part cannot begin with a mark.
+    if (previousHyphen && (kind === HYPHEN_CHAR || kind === MARK_CHAR)) return null;
+    previousHyphen = kind === HYPHEN_CHAR;
+    if (text.charCodeAt(j) >= 0x80) ascii = false;
+    j += charWidth(read);
+    codePoints++;
   }
-  if (j >= length || previousHyphen || j - slugStart > MAX_SLUG_LENGTH) return null;
-  return { slug: text.slice(slugStart, j).toLowerCase(), tokenStart: i, tokenEnd: j };
+  if (j >= length || previousHyphen) return null;
+  const written = text.slice(slugStart, j);
+  const slug = ascii ? written.toLowerCase() : normalizeSlug(written);
+  if ((ascii ? codePoints : slugLength(slug)) > MAX_SLUG_LENGTH) return null;
+  return { slug, tokenStart: i, tokenEnd: j };
 }
 
 function lineEndAt(text: string, from: number): number {
@@ -245,17 +261,23 @@ export function clipAtCaret(text: string, caret: number, keywords: readonly stri
 
 /**
  * The slash the user is typing: a slash at the start of the text or after a space, tab or line
- * feed, followed by at most 48 letters, digits and hyphens up to the caret. Unlike a clip token
+ * feed, followed by at most 48 slug characters (letters, marks, digits, hyphens) up to the caret. Unlike a clip token
  * it may stand in the middle of a line. Null when the caret follows no such slash.
  */
 export function findSlashTrigger(text: string, caret: number): SlashTrigger | null {
   if (!(caret >= 1)) return null;
   const end = Math.min(caret, text.length);
   let i = end;
-  while (i > 0 && isSlugCode(text.charCodeAt(i - 1))) i--;
+  let codePoints = 0;
+  while (i > 0) {
+    const read = slugCharBefore(text, i);
+    if (!isSlugChar(read)) break;
+    i -= charWidth(read);
+    codePoints++;
+  }
   if (i === 0 || text.charCodeAt(i - 1) !== SLASH) return null;
   const slashIndex = i - 1;
-  if (end - i > MAX_SLUG_LENGTH) return null;
+  if (codePoints > MAX_SLUG_LENGTH) return null;
   if (slashIndex > 0) {
     const before = text.charCodeAt(slashIndex - 1);
     if (!isBlankCode(before) && before !== LINE_FEED) return null;

@@ -1,7 +1,17 @@
 import { describe, expect, test } from 'vitest';
 import { findClips, makeFiledKey, type FiledKey } from './clips';
-import { addKeyword, moveNotebook, renameFiledKeys, renameKeyword, renameTokens } from './keywords';
+import { applyAllOpenClipFiling, applyJournalWithFiling, applyOpenClipFiling } from './filing';
+import {
+  addKeyword,
+  deleteNotebook,
+  moveNotebook,
+  removeKeyword,
+  renameFiledKeys,
+  renameKeyword,
+  renameTokens,
+} from './keywords';
 import { emptyState, type JournalState } from './state';
+import { memberText } from './textMap';
 
 const DAY = '2025-03-14';
 
@@ -186,5 +196,55 @@ describe('renameFiledKeys', () => {
   ])('gives the same list when %s', (_, from, to) => {
     const filed = [makeFiledKey(DAY, 'idea', 'a')];
     expect(renameFiledKeys(filed, from, to)).toBe(filed);
+  });
+});
+
+describe('removing a keyword and adding it again', () => {
+  const DAY_ONE = '2025-03-14';
+  const DAY_TWO = '2025-03-15';
+  function withFiledIdeas(): JournalState {
+    let state = addKeyword(addKeyword(emptyState(), 'idea'), 'work');
+    state = applyJournalWithFiling(state, DAY_ONE, '', '/idea buy a lamp\n/work fix door\n\n');
+    return applyJournalWithFiling(state, DAY_TWO, '', '/idea paint the wall\n\n');
+  }
+
+  test('leaves every day, notebook and filed key as it was', () => {
+    const before = withFiledIdeas();
+    const removed = removeKeyword(before, '/Idea');
+    expect(removed.keywords).toEqual(['work']);
+    expect(removed.journals).toBe(before.journals);
+    expect(removed.notebooks).toBe(before.notebooks);
+    expect(removed.filed).toBe(before.filed);
+    expect(removeKeyword(removed, 'idea')).toBe(removed);
+  });
+
+  test('its clips are plain text while it is gone, and are not filed twice once it is back', () => {
+    const before = withFiledIdeas();
+    let state = removeKeyword(before, 'idea');
+    // Editing around the old clip files nothing while the keyword is gone.
+    const edited = `${memberText(state.journals, DAY_ONE) ?? ''}more words\n`;
+    state = applyJournalWithFiling(
+      state,
+      DAY_ONE,
+      memberText(state.journals, DAY_ONE) ?? '',
+      edited,
+    );
+    expect(state.notebooks).toBe(before.notebooks);
+
+    state = addKeyword(state, 'idea');
+    state = applyOpenClipFiling(state, DAY_ONE, edited).state;
+    state = applyAllOpenClipFiling(state).state;
+    expect(memberText(state.notebooks, 'idea')).toBe(memberText(before.notebooks, 'idea'));
+    expect(state.filed).toEqual(before.filed);
+  });
+
+  test('deleting its notebook keeps the keyword and files none of the old clips again', () => {
+    const before = withFiledIdeas();
+    let state = deleteNotebook(before, 'idea');
+    expect(Object.keys(state.notebooks)).toEqual(['work']);
+    expect(state.keywords).toEqual(['idea', 'work']);
+    state = applyAllOpenClipFiling(state).state;
+    expect(memberText(state.notebooks, 'idea')).toBeUndefined();
+    expect(deleteNotebook(state, 'idea')).toBe(state);
   });
 });

@@ -184,3 +184,25 @@ export function renameFiledKeys(
   });
   return changed ? renamed : filed;
 }
+
+/**
+ * The journal without the keyword in its list. Nothing else changes: its clips read as plain
+ * text in their days from now on, its notebook stays, and its filed keys stay, so that adding
+ * the keyword again finds its clips filed and files none of them a second time. The same
+ * journal when the name is no keyword.
+ */
+export function removeKeyword(state: JournalState, name: string): JournalState {
+  const slug = normalizeSlug(name);
+  if (!state.keywords.includes(slug)) return state;
+  return { ...state, keywords: state.keywords.filter((keyword) => keyword !== slug) };
+}
+
+/**
+ * The journal without the notebook of the slug. The keyword, if there is one, stays, and so do
+ * the filed keys: the clips already filed are not filed again into a new notebook. The same
+ * journal when there is no such notebook.
+ */
+export function deleteNotebook(state: JournalState, slug: string): JournalState {
+  const notebooks = withoutMember(state.notebooks, normalizeSlug(slug));
+  return notebooks === state.notebooks ? state : { ...state, notebooks };
+}

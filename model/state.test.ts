@@ -86,8 +86,30 @@ describe('slugs', () => {
     ['', false],
     ['my notes', false],
     ['idea/', false],
-    ['ideé', false],
     ['a_b', false],
+    // Letters of any script, with the marks their words need; digits of any script after a letter.
+    ['ideé', true],
+    ['ide\u0301e', true],
+    ['идея', true],
+    ['Ἰδέα', true],
+    ['日記', true],
+    ['विचार', true],
+    ['מחשבה', true],
+    ['فكرة-٣', true],
+    ['ความคิด', true],
+    ['𝐀𝐁', true],
+    ['\u0301a', false],
+    ['a-\u0301', false],
+    ['٣a', false],
+    ['a😀', false],
+    ['a\u00a0b', false],
+    ['a\ud800', false],
+    ['a—b', false],
+    // The limit counts code points: 48 letters beyond the Basic Multilingual Plane are 96 units.
+    ['𝐀'.repeat(48), true],
+    ['𝐀'.repeat(49), false],
+    ['ж'.repeat(48), true],
+    ['ж'.repeat(49), false],
   ])('isValidSlug(%j) is %s', (text, valid) => {
     expect(isValidSlug(text)).toBe(valid);
   });
@@ -114,6 +136,12 @@ describe('slugs', () => {
     ['/ idea', ' idea'],
     ['\u3000Work-Log\n', 'work-log'],
     ['', ''],
+    ['/IDÉE', 'idée'],
+    ['Ide\u0301e', 'idée'],
+    ['ИДЕЯ', 'идея'],
+    ['ΟΔΟΣ', 'οδος'.slice(0, 3) + 'ς'],
+    ['İz', 'i\u0307z'],
+    ['Straße', 'straße'],
   ])('normalizeSlug(%j) is %j', (text, slug) => {
     expect(normalizeSlug(text)).toBe(slug);
   });

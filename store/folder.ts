@@ -222,6 +222,8 @@ export function filesToState(files: FolderFiles): FolderState {
   // and the days go straight into their map.
   const journals: Record<string, string> = {};
   const notebooks = new Map<string, string>();
+  // Slugs whose file was found under the very name the page writes it by.
+  const exactNames = new Set<string>();
   let sidecar: string | undefined;
   for (const rawPath of Object.keys(files)) {
     const found = classifyPath(rawPath.includes('\\') ? posixPath(rawPath) : rawPath);
@@ -230,7 +232,16 @@ export function filesToState(files: FolderFiles): FolderState {
     if (found.kind === 'sidecar') sidecar = text;
     else if (found.kind === 'day') {
       if (!isBlank(text)) setLastDay(journals, found.date, text);
-    } else setLast(notebooks, found.name, text);
+    } else {
+      // A file under another spelling of a slug ("Idea.md", or a decomposed "idée.md" a sync
+      // tool made) reads as that slug; but the page writes only the exact name, so where both
+      // are there the exact one holds the newer text, whatever order the host listed them in.
+      const slug = normalizeSlug(found.name);
+      const exact = slug === found.name;
+      if (exact) exactNames.add(slug);
+      else if (exactNames.has(slug)) continue;
+      setLast(notebooks, slug, text);
+    }
   }
   const content = readSidecar(sidecar);
   // The state `parseState` makes of these members. Day texts are taken as they are, which is what

@@ -28,7 +28,7 @@ export const EXPORT_TITLE_PATTERN = /^#\s+Dovrel\s*$/m;
 export const HEADING_PATTERN = /^(#{1,3})\s+(?!\s)(.*)$/;
 
 /** A line of the keywords section: a hyphen, a blank, an optional slash and the name. */
-export const KEYWORD_LINE_PATTERN = /^\s*-\s+\/?([A-Za-z][A-Za-z0-9-]*)\s*$/;
+export const KEYWORD_LINE_PATTERN = /^\s*-\s+\/?(\p{L}[\p{L}\p{M}\p{Nd}-]*)\s*$/u;
 
 const TITLE = '# Dovrel';
 

@@ -11,7 +11,9 @@ import {
   emptyState,
   isBlank,
   isValidDateKey,
+  isValidSlug,
   markNormalized,
+  normalizeSlug,
   type JournalState,
 } from '../model/state';
 import { memberText, withMember, withoutMember } from '../model/textMap';
@@ -41,14 +43,19 @@ export interface OutsideMerge {
 }
 
 const DAY_PATH = /^journals\/(\d{4}-\d{2}-\d{2})\.md$/;
-const NOTEBOOK_PATH = /^notebooks\/([a-z][a-z0-9]*(?:-[a-z0-9]+)*)\.md$/;
+const NOTEBOOK_PATH = /^notebooks\/([^/]+)\.md$/;
 
 /**
  * Whether the path names a file of the journal as the page writes it: the sidecar, a day file or
  * a notebook file under its lower-case slug. Conflict copies and other files are not.
  */
 export function isJournalFilePath(path: string): boolean {
-  if (path === SIDECAR_NAME || NOTEBOOK_PATH.test(path)) return true;
+  if (path === SIDECAR_NAME) return true;
+  const notebook = NOTEBOOK_PATH.exec(path);
+  if (notebook !== null) {
+    const name = notebook[1] ?? '';
+    return isValidSlug(name) && normalizeSlug(name) === name;
+  }
   const day = DAY_PATH.exec(path);
   return day !== null && isValidDateKey(day[1] ?? '');
 }
