@@ -162,7 +162,7 @@ export async function importMarkdownFile(context: ExchangeContext): Promise<void
     if (chosen === null) return;
     const state = markdownToState(chosen.text);
     if (state === null) {
-      store.setPersistError(NOT_AN_EXPORT_MESSAGE);
+      store.setPersistError(NOT_AN_EXPORT_MESSAGE, 'choose-file');
       return;
     }
     let kept: KeptCopy | null = null;

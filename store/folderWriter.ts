@@ -8,16 +8,24 @@
  * generation moved on stops where it is.
  */
 import { emptyState, type JournalState } from '../model/state';
-import { failureMessage } from './failureMessage';
+import { baseName } from './baseName';
 import { diffFiles, samePath, SIDECAR_NAME, sidecarText, type FolderFiles } from './folder';
 import type { HostCommands, SharedFolderCommands, WriteAnswer } from './hostCommands';
 import type { KnownVersions } from './knownVersions';
 import { fileTextsAt, isJournalFilePath, mergeOutsideFiles, withFileTexts } from './outsideChanges';
+import { saveFailureMessage, type HostSystem } from './saveFailure';
 import { copyState, type StateHolder } from './stateHolder';
 import type { WriteGate } from './writeGate';
 
-/** Shown when a write fails with a failure that carries no message of its own. */
-export const WRITE_FAILED_MESSAGE = 'Could not save the journal folder.';
+export { WRITE_FAILED_MESSAGE } from './saveFailure';
+
+/**
+ * Shown while the journal folder is gone: it was removed or renamed while the program ran. It is
+ * not made again unless the user says so.
+ */
+export function folderGoneMessage(folder: string): string {
+  return `The journal folder “${baseName(folder)}” is gone: it was removed or renamed. Your words are kept in Dovrel, and nothing is written until you choose where the journal goes.`;
+}
 
 /** The host commands the store uses; reading single files is needed only for outside changes. */
 export type StoreHost = HostCommands & Partial<SharedFolderCommands>;
@@ -33,6 +41,8 @@ export interface FolderWriterParts {
   readonly publish: () => void;
   /** The clock conflict copies are named by. */
   readonly now: () => Date;
+  /** Whose error numbers the host's failures carry. */
+  readonly system: HostSystem;
 }
 
 /** The writer's operations. */
@@ -47,8 +57,12 @@ export interface FolderWriter {
   readonly lastWriteFailed: () => boolean;
   /** Forgets what the folder holds, so the next write sends every file and the sidecar. */
   readonly markUnflushed: () => void;
-  /** Takes the working journal as what the folder holds (see the store's `hydrate`). */
-  readonly hydrate: (sidecarMissing: boolean) => void;
+  /**
+   * Takes the working journal as what the folder holds (see the store's `hydrate`).
+   * `folderExists` says whether the folder is there, so that finding it gone later means it was
+   * removed or renamed.
+   */
+  readonly hydrate: (sidecarMissing: boolean, folderExists: boolean) => void;
 }
 
 /**
@@ -70,7 +84,7 @@ function madeFolder(answer: WriteAnswer): boolean {
 
 /** Makes the writer of a store. */
 export function createFolderWriter(parts: FolderWriterParts): FolderWriter {
-  const { host, holder, gate, versions, publish, now } = parts;
+  const { host, holder, gate, versions, publish, now, system } = parts;
   // What the folder is known to hold; the next write sends what differs from it.
   let writtenBaseline: JournalState = copyState(holder.working);
   let writeChain: Promise<void> = Promise.resolve();
@@ -81,8 +95,37 @@ export function createFolderWriter(parts: FolderWriterParts): FolderWriter {
   let baselineKnown = true;
   // The folder has no sidecar: the next write that sends anything brings it along.
   let sidecarMissing = false;
+  // The folder known to be there (read or written): were it found gone, it was removed or
+  // renamed meanwhile. Null before any folder was.
+  let presentFolder: string | null = holder.dataDir;
+  const isPresentFolder = (dir: string): boolean =>
+    presentFolder !== null && samePath(presentFolder, dir);
 
   const isCurrent = (generation: number): boolean => gate.generation() === generation;
+
+  /**
+   * The journal folder went away while the program ran: nothing goes there any more until the
+   * user says where the journal goes (made again there, or another folder). The journal stays in
+   * memory, and the next write sends all of it.
+   */
+  function folderGone(dir: string): void {
+    versions.of(dir).clear();
+    markUnflushed();
+    gate.hold(dir, 'gone');
+    holder.persistError = folderGoneMessage(dir);
+    holder.persistAction = 'folder-gone';
+    holder.notify();
+  }
+
+  /** Whether the folder, known to be there, is gone now; asks the host only when it can tell. */
+  async function foundGone(hostCommands: StoreHost, dir: string): Promise<boolean> {
+    if (!isPresentFolder(dir) || !baselineKnown || hostCommands.readFiles === undefined) {
+      return false;
+    }
+    // A look that fails tells nothing: the write goes ahead and reports what it meets.
+    const probe = await hostCommands.readFiles(dir, []).catch(() => null);
+    return probe?.missing === true;
+  }
 
   function hasUnsavedChanges(): boolean {
     const { writes, removes } = diffFiles(writtenBaseline, holder.working, {
@@ -113,10 +156,13 @@ export function createFolderWriter(parts: FolderWriterParts): FolderWriter {
     const read = await hostCommands.readFiles(dir, relevant);
     if (!isCurrent(generation)) return false;
     if (read.missing === true) {
-      // The whole folder went (removed or renamed): that is no deletion of the journal, which
-      // goes there again whole, as after any write that finds its folder gone.
-      versions.of(dir).clear();
-      markUnflushed();
+      // The whole folder went (removed or renamed): that is no deletion of the journal, and
+      // whether the folder is made again is the user's to say.
+      if (isPresentFolder(dir) && baselineKnown) folderGone(dir);
+      else {
+        versions.of(dir).clear();
+        markUnflushed();
+      }
       return true;
     }
     const known = versions.of(dir);
@@ -205,6 +251,11 @@ export function createFolderWriter(parts: FolderWriterParts): FolderWriter {
       if (sidecar === undefined && sidecarMissing) sidecar = sidecarText(next.keywords, next.filed);
 
       const sendsEverything = !baselineKnown;
+      if (await foundGone(hostCommands, dir)) {
+        if (isCurrent(generation)) folderGone(dir);
+        return;
+      }
+      if (!isCurrent(generation)) return;
       let folderMade = false;
       sent = true;
       // Each file is replaced or removed only while it holds what the page last saw; the others
@@ -278,18 +329,25 @@ export function createFolderWriter(parts: FolderWriterParts): FolderWriter {
       lastWriteFailed = false;
       holder.persistError = null;
       if (sendsEverything) baselineKnown = true;
+      const wasThere = isPresentFolder(dir);
+      presentFolder = dir;
       if (folderMade && !sendsEverything) {
-        // The folder was gone (removed or renamed meanwhile) and now holds only this write's
-        // files: the rest of the journal goes there too, at once.
-        markUnflushed();
-        gate.schedule();
+        // The folder went between the look and the write (removed or renamed meanwhile) and now
+        // holds only this write's files. Known to be there, it is the user's to say where the
+        // rest goes; one that was not there yet (a first start) simply receives all of it.
+        if (wasThere) folderGone(dir);
+        else {
+          markUnflushed();
+          gate.schedule();
+        }
       }
     } catch (failure) {
       // An error raised by the comparison itself counts as a failed attempt as well.
       sent = true;
       if (isCurrent(generation)) {
         lastWriteFailed = true;
-        holder.persistError = failureMessage(failure, WRITE_FAILED_MESSAGE);
+        holder.persistError = saveFailureMessage(failure, system);
+        holder.persistAction = 'retry';
       }
     } finally {
       if (sent) holder.notify();
@@ -344,8 +402,9 @@ export function createFolderWriter(parts: FolderWriterParts): FolderWriter {
     hasUnsavedChanges,
     lastWriteFailed: () => lastWriteFailed,
     markUnflushed,
-    hydrate(missing) {
+    hydrate(missing, exists) {
       sidecarMissing = missing;
+      presentFolder = exists ? holder.dataDir : null;
       writtenBaseline = copyState(holder.working);
       forceSidecar = false;
       lastWriteFailed = false;

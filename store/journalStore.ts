@@ -12,6 +12,7 @@ import {
   type RecoveryCommands,
   type SharedFolderCommands,
 } from './hostCommands';
+import * as keywordActions from './keywordActions';
 import * as lifecycle from './lifecycle';
 import { browserPageFiles } from './pageFiles';
 import * as recovery from './recovery';
@@ -34,7 +35,12 @@ const host: (HostCommands & SharedFolderCommands & RecoveryCommands & QuestionCo
   isDesktop() ? hostCommands : null;
 
 /** The page's one journal store. */
-export const journalStore = createJournalStore({ host, storage: pageStorage() });
+export const journalStore = createJournalStore({
+  host,
+  storage: pageStorage(),
+  system:
+    typeof navigator !== 'undefined' && /Windows/.test(navigator.userAgent) ? 'windows' : 'posix',
+});
 
 // The journal folder is watched for other programs' changes once it is known.
 if (host !== null) followJournalFolder(journalStore, host, onFolderChanged);
@@ -58,6 +64,10 @@ export interface JournalOperations {
   readonly addKeyword: (name: string) => void;
   /** Renames a keyword, lining up its clips' continuation lines again; true when renamed. */
   readonly renameKeyword: (from: string, to: string, alignment?: ContinuationAlignment) => boolean;
+  /** Takes a keyword out of the journal once the user agrees; true when it was removed. */
+  readonly removeKeyword: (name: string) => Promise<boolean>;
+  /** Deletes a notebook once the user agrees and a copy was kept; true when it was deleted. */
+  readonly deleteNotebook: (slug: string) => Promise<boolean>;
   /** Lets the user pick another journal folder. */
   readonly changeFolder: () => Promise<void>;
   /** Shows the journal folder in the file manager. */
@@ -70,6 +80,10 @@ export interface JournalOperations {
   readonly retrySave: () => Promise<void>;
   /** Hides the notice about conflict copies. */
   readonly dismissFolderNotice: () => void;
+  /** Puts the persistence message away. */
+  readonly dismissMessage: () => void;
+  /** Makes the gone journal folder again where it was and writes the journal into it. */
+  readonly makeFolderAgain: () => void;
 }
 
 /** The bound operations; each keeps its identity for the life of the page. */
@@ -82,12 +96,16 @@ export const journalOperations: JournalOperations = Object.freeze({
   addKeyword: (name: string) => journalStore.saveKeyword(name),
   renameKeyword: (from: string, to: string, alignment?: ContinuationAlignment) =>
     journalStore.saveRenamedKeyword(from, to, alignment),
+  removeKeyword: (name: string) => keywordActions.removeKeyword(context, name),
+  deleteNotebook: (slug: string) => keywordActions.deleteNotebook(context, slug),
   changeFolder: () => lifecycle.changeFolder(context),
   openFolder: () => lifecycle.openFolder(context),
   exportMarkdown: () => exchange.exportMarkdown(context),
   importMarkdownFile: () => exchange.importMarkdownFile(context),
   retrySave: () => lifecycle.retrySave(context),
   dismissFolderNotice: () => journalStore.dismissFolderNotice(),
+  dismissMessage: () => journalStore.setPersistError(null),
+  makeFolderAgain: () => lifecycle.makeFolderAgain(context),
 });
 
 /**

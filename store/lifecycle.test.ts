@@ -358,6 +358,7 @@ describe('a folder left unread at start', () => {
     const { store, host } = ctx;
     host.addFolder(OTHER, picked);
     host.dialogAnswers.pickFolder.push(OTHER);
+    host.dialogAnswers.confirm.push(true);
     const before = store.getState();
     await changeFolder(ctx);
     expect(store.getDataDir()).toBe(switched ? OTHER : HOME);
@@ -376,6 +377,7 @@ describe('a folder left unread at start', () => {
     const { store, host } = ctx;
     host.unreadable.delete(HOME);
     host.dialogAnswers.pickFolder.push(`${HOME}/`);
+    host.dialogAnswers.confirm.push(true);
     await changeFolder(ctx);
     expect(store.getUi()).toMatchObject({ dataDir: HOME, persistError: null });
     expect(store.getState()).toEqual(SAMPLE);
@@ -498,6 +500,7 @@ describe('changeFolder', () => {
     store.setPersistError('earlier message');
     if (row.folder !== undefined) host.addFolder(OTHER, row.folder);
     host.dialogAnswers.pickFolder.push(row.picked);
+    host.dialogAnswers.confirm.push(true);
     row.prepare?.(host);
 
     await changeFolder(ctx);
@@ -517,11 +520,12 @@ describe('changeFolder', () => {
     const { store, host } = ctx;
     host.addFolder(OTHER, {});
     host.dialogAnswers.pickFolder.push(OTHER);
+    host.dialogAnswers.confirm.push(true);
     host.unreadable.add(HOME);
     store.saveJournal('2024-07-01', 'unsaved\n');
 
     await changeFolder(ctx);
-    expect(host.commandNames()).toEqual(['pick_folder', 'write_files']);
+    expect(host.commandNames()).toEqual(['pick_folder', 'read_tree', 'confirm', 'write_files']);
     expect(store.getUi()).toMatchObject({ dataDir: HOME, persistError: WRITE_FAILED_MESSAGE });
     expect(host.filesOf(OTHER)).toEqual({});
   });
@@ -530,6 +534,7 @@ describe('changeFolder', () => {
     const ctx = await started();
     const { store, host } = ctx;
     host.dialogAnswers.pickFolder.push(OTHER);
+    host.dialogAnswers.confirm.push(true);
     // The picked folder does not exist: reading it says so, and writing it fails.
     host.failNext('writeFiles', 'The device is not ready. (os error 21)');
 
@@ -553,6 +558,7 @@ describe('changeFolder', () => {
     const { store, host } = ctx;
     host.addFolder(OTHER, {});
     host.dialogAnswers.pickFolder.push(OTHER);
+    host.dialogAnswers.confirm.push(true);
     const pick = host.hold('pickFolder');
     const switching = changeFolder(ctx);
     await pick.reached;
@@ -575,8 +581,13 @@ describe('changeFolder', () => {
     const { store, host } = ctx;
     host.addFolder(OTHER, { 'notebooks/idea.md': 'from the stick\n' });
     host.dialogAnswers.pickFolder.push(OTHER);
+    host.dialogAnswers.confirm.push(true);
+    // The first read is for the question; the second, once the user agreed, is the switch's.
+    const asking = host.hold('readTree');
     const read = host.hold('readTree');
     const switching = changeFolder(ctx);
+    await asking.reached;
+    asking.release();
     await read.reached;
     store.saveJournal('2024-07-01', 'typed during the switch\n');
     if (fail) host.failNext('writeFiles');
@@ -598,6 +609,7 @@ describe('changeFolder', () => {
     const { store, host } = ctx;
     host.addFolder(OTHER, {});
     host.dialogAnswers.pickFolder.push(OTHER, HOME);
+    host.dialogAnswers.confirm.push(true, true);
     const pick = host.hold('pickFolder');
     const first = changeFolder(ctx);
     await pick.reached;

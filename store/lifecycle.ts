@@ -16,14 +16,14 @@ import {
   type FolderFiles,
   type SidecarStatus,
 } from './folder';
-import type { HostCommands, HostTree } from './hostCommands';
+import type { HostCommands, HostTree, QuestionCommands } from './hostCommands';
 import type { JournalStore } from './store';
 import { markStartup } from './startupMark';
 
 /** The store and the host (null without it) that the folder operations work with. */
 export interface FolderContext {
   readonly store: JournalStore;
-  readonly host: HostCommands | null;
+  readonly host: (HostCommands & Partial<QuestionCommands>) | null;
 }
 
 export const DAMAGED_SIDECAR_MESSAGE = `${SIDECAR_NAME} is damaged. Days and notebooks were loaded; keywords and filed clips may be incomplete.`;
@@ -47,6 +47,22 @@ export function loadedFromNotice(folder: string): string {
 export function copiedToNotice(folder: string): string {
   return `Copied this journal to “${baseName(folder)}”.`;
 }
+
+/** Asked before Change folder copies this journal into a picked folder that holds none. */
+export function copyToQuestion(folder: string): string {
+  return `Copy this journal to “${baseName(folder)}”?`;
+}
+
+/** The label of the button that copies the journal. */
+export const COPY_LABEL = 'Copy';
+
+/** Asked before Change folder opens the journal a picked folder holds. */
+export function openFromQuestion(folder: string): string {
+  return `Open the journal in “${baseName(folder)}”? This journal stays where it is.`;
+}
+
+/** The label of the button that opens the other journal. */
+export const OPEN_LABEL = 'Open';
 
 /** What Change folder does with a picked folder. */
 export type FolderSwitch = 'same' | 'load' | 'write';
@@ -107,6 +123,7 @@ export async function loadJournalFolder({ store, host }: FolderContext): Promise
   markStartup('state-built');
   store.hydrate(loaded.state, {
     sidecarMissing: loaded.sidecar === 'missing',
+    folderMissing: tree.missing,
     versions: tree.versions,
   });
   markStartup('hydrated');
@@ -130,7 +147,7 @@ export async function loadJournalFolder({ store, host }: FolderContext): Promise
 function holdUnreadFolder(store: JournalStore, folder: string, message: string): void {
   store.holdWrites(folder);
   store.hydrate(emptyState());
-  store.setPersistError(message);
+  store.setPersistError(message, 'retry');
 }
 
 /** Shows the journal folder in the system's file manager. */
@@ -143,6 +160,33 @@ export async function openFolder({ store, host }: FolderContext): Promise<void> 
   } catch (failure) {
     store.setPersistError(failureMessage(failure, OPEN_FOLDER_FAILED_MESSAGE));
   }
+}
+
+/**
+ * "Make it again here", while the journal folder is gone: the folder is made again where it was
+ * and receives the whole journal. Nothing happens unless writes wait for a gone folder.
+ */
+export function makeFolderAgain({ store, host }: FolderContext): void {
+  const gate = store.writeGate();
+  if (host === null || gate.kind !== 'held' || gate.reason !== 'gone') return;
+  store.releaseWrites();
+  store.setPersistError(null);
+  store.retryPersist();
+}
+
+/**
+ * Asks before a switch to the picked folder, saying what it will do. True when the user agrees;
+ * without a question to ask (an old host) the switch goes ahead as before.
+ */
+async function agreesToSwitch(
+  host: FolderContext['host'] & object,
+  decision: FolderSwitch,
+  picked: string,
+): Promise<boolean> {
+  if (decision === 'same' || host.confirm === undefined) return true;
+  return decision === 'write'
+    ? host.confirm(copyToQuestion(picked), COPY_LABEL)
+    : host.confirm(openFromQuestion(picked), OPEN_LABEL);
 }
 
 /**
@@ -166,7 +210,10 @@ export async function changeFolder(context: FolderContext): Promise<void> {
 // would end the first one's pause in the middle of it, so it is ignored.
 const switching = new WeakSet<JournalStore>();
 
-async function switchFolder(store: JournalStore, host: HostCommands): Promise<void> {
+async function switchFolder(
+  store: JournalStore,
+  host: NonNullable<FolderContext['host']>,
+): Promise<void> {
   let picked: string | null;
   try {
     picked = await host.pickFolder();
@@ -175,6 +222,17 @@ async function switchFolder(store: JournalStore, host: HostCommands): Promise<vo
     return;
   }
   if (picked === null) return;
+
+  try {
+    // The user hears what the switch will do before anything is saved, paused or read again;
+    // Cancel leaves everything as it was.
+    const first = await host.readTree(picked);
+    const asked = folderSwitchDecision(store.getDataDir(), picked, Object.keys(first.files));
+    if (!(await agreesToSwitch(host, asked, picked))) return;
+  } catch (failure) {
+    store.setPersistError(failureMessage(failure, CHANGE_FOLDER_FAILED_MESSAGE));
+    return;
+  }
 
   try {
     // A folder whose writes are held back was never read, so it cannot hold the journal: its
@@ -193,7 +251,7 @@ async function switchFolder(store: JournalStore, host: HostCommands): Promise<vo
       case 'load': {
         if (held && store.hasUnsavedChanges()) {
           store.resumeDesktopPersist();
-          store.setPersistError(UNSAVED_CHANGES_MESSAGE);
+          store.setPersistError(UNSAVED_CHANGES_MESSAGE, 'retry');
           return;
         }
         const loaded = filesToState(tree.files);
@@ -255,7 +313,7 @@ export async function retrySave({ store, host }: FolderContext): Promise<void> {
   try {
     tree = await host.readTree(folder);
   } catch (failure) {
-    store.setPersistError(failureMessage(failure, FOLDER_UNREADABLE_MESSAGE));
+    store.setPersistError(failureMessage(failure, FOLDER_UNREADABLE_MESSAGE), 'retry');
     return;
   }
   // The folder may have been switched while it was read; then the outcome is stale.
@@ -274,7 +332,7 @@ function recoverHeldFolder(store: JournalStore, tree: HostTree): void {
     return;
   }
   if (store.hasUnsavedChanges()) {
-    store.setPersistError(UNSAVED_CHANGES_MESSAGE);
+    store.setPersistError(UNSAVED_CHANGES_MESSAGE, 'retry');
     return;
   }
   const loaded = filesToState(tree.files);

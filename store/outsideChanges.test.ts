@@ -7,7 +7,8 @@ import {
   joinSidecars,
   mergeOutsideFiles,
 } from './outsideChanges';
-import { createJournalStore, WRITE_DELAY_MS } from './store';
+import { makeFolderAgain } from './lifecycle';
+import { createJournalStore, folderGoneMessage, WRITE_DELAY_MS } from './store';
 import { createFakeHost } from './testing/fakeHost';
 import type { FiledKey } from '../model/clips';
 
@@ -202,12 +203,22 @@ describe('the store with a folder other programs change', () => {
     expect(store.getState()).toBe(state);
   });
 
-  it('a folder removed as a whole is written again, not emptied', async () => {
+  it('a folder removed as a whole is not emptied, nor made again until the user says so', async () => {
     const { host, store } = setUp();
     host.folders.delete(DIR);
     await store.receiveOutsideChanges(DIR, [DAY, SIDECAR_NAME]);
     expect(store.getState().journals['2024-05-03']).toBe('third\n');
+    expect(store.getUi()).toMatchObject({
+      persistError: folderGoneMessage(DIR),
+      persistAction: 'folder-gone',
+    });
+    store.saveJournal('2024-05-04', 'typed while it is gone\n');
+    expect(await store.flushPersist()).toBe(false);
+    expect(host.filesOf(DIR)).toBeUndefined();
+
+    makeFolderAgain({ store, host });
     expect(await store.flushPersist()).toBe(true);
-    expect(host.filesOf(DIR)).toEqual({ ...stateToFiles(START) });
+    expect(host.filesOf(DIR)).toEqual({ ...stateToFiles(store.getState()) });
+    expect(store.getUi().persistError).toBeNull();
   });
 });

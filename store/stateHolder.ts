@@ -16,10 +16,20 @@ export interface Notice {
   readonly lasting: boolean;
 }
 
+/**
+ * What the persistence message offers: 'retry' where a save failed or writes wait for a folder
+ * that could not be read ("Retry save"); 'folder-gone' while the journal folder is gone ("Make it
+ * again here", "Choose another folder"); 'choose-file' after a file that was no export ("Choose
+ * another file", "Dismiss"); 'dismiss' for every other message.
+ */
+export type PersistAction = 'retry' | 'folder-gone' | 'choose-file' | 'dismiss';
+
 /** What views read: one record per notification, the same record until the next one. */
 export interface JournalUi {
   readonly state: JournalState;
   readonly persistError: string | null;
+  /** What the message offers; meaningful while `persistError` is set. */
+  readonly persistAction: PersistAction;
   readonly dataDir: string | null;
   /** The latest notice, or null before the first one. */
   readonly notice: Notice | null;
@@ -35,6 +45,7 @@ export interface StateHolder {
   working: JournalState;
   readonly published: () => JournalState;
   persistError: string | null;
+  persistAction: PersistAction;
   dataDir: string | null;
   notice: Notice | null;
   folderNotice: string | null;
@@ -64,6 +75,7 @@ export function createStateHolder(state: JournalState, notice: Notice | null): S
   const snapshotOf = (h: StateHolder): JournalUi => ({
     state: published,
     persistError: h.persistError,
+    persistAction: h.persistAction,
     dataDir: h.dataDir,
     notice: h.notice,
     folderNotice: h.folderNotice,
@@ -73,6 +85,7 @@ export function createStateHolder(state: JournalState, notice: Notice | null): S
     working: state,
     published: () => published,
     persistError: null,
+    persistAction: 'dismiss',
     dataDir: null,
     notice,
     folderNotice: null,

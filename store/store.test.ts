@@ -1,10 +1,12 @@
 import { afterEach, beforeEach, describe, expect, it, test, vi } from 'vitest';
 import { emptyState, parseState, stateToJson, type JournalState } from '../model/state';
 import { SIDECAR_NAME, stateToFiles } from './folder';
+import { makeFolderAgain } from './lifecycle';
 import {
   createJournalStore,
   DAMAGED_ENTRY_NOT_KEPT_MESSAGE,
   damagedEntryKeptMessage,
+  folderGoneMessage,
   LEGACY_STORAGE_KEY,
   STORAGE_KEY,
   WRITE_DELAY_MS,
@@ -211,24 +213,67 @@ describe('a journal folder that is gone while the program runs', () => {
   test.each<[string, (store: JournalStore) => void]>([
     ['a change', (store) => store.saveJournal('2024-05-03', 'typed after it went\n')],
     ['a keyword', (store) => store.saveKeyword('later')],
-  ])('receives the whole journal again after %s', async (_name, change) => {
-    const { store, host } = desktopStore(SAMPLE);
-    host.folders.delete(DIR);
-    change(store);
+  ])(
+    'is not made again after %s: the journal stays in memory and nothing is written',
+    async (_name, change) => {
+      const { store, host } = desktopStore(SAMPLE);
+      host.folders.delete(DIR);
+      change(store);
+      await vi.advanceTimersByTimeAsync(WRITE_DELAY_MS);
+      expect(await store.flushPersist()).toBe(false);
+      expect(host.filesOf(DIR)).toBeUndefined();
+      expect(host.commandNames()).toEqual([]);
+      expect(store.getUi()).toMatchObject({
+        persistError: folderGoneMessage(DIR),
+        persistAction: 'folder-gone',
+      });
+      expect(store.writeGate()).toEqual({ kind: 'held', folder: DIR, reason: 'gone' });
+      expect(store.hasUnsavedChanges()).toBe(true);
+
+      // Made again on the user's word, it receives the whole journal, and then only differences.
+      makeFolderAgain({ store, host });
+      expect(await store.flushPersist()).toBe(true);
+      expect(host.filesOf(DIR)).toEqual({ ...stateToFiles(store.getState()) });
+      expect(store.getUi().persistError).toBeNull();
+      const calls = host.calls.length;
+      store.saveJournal('2024-05-01', 'first day, edited\n');
+      expect(await store.flushPersist()).toBe(true);
+      expect(host.plainCalls().slice(calls)).toEqual([
+        {
+          command: 'write_files',
+          args: { root: DIR, files: { 'journals/2024-05-01.md': 'first day, edited\n' } },
+        },
+      ]);
+    },
+  );
+
+  it('found gone by the write itself (no look first), stops there and asks', async () => {
+    const fake = createFakeHost();
+    fake.addFolder(DIR, { ...stateToFiles(SAMPLE) });
+    const host = { ...fake, readFiles: undefined };
+    const store = createJournalStore({ host, storage: null });
+    store.setDataDir(DIR);
+    store.hydrate(SAMPLE, { versions: fake.versionsOf(DIR) });
+    fake.folders.delete(DIR);
+    store.saveJournal('2024-05-03', 'typed after it went\n');
+    expect(await store.flushPersist()).toBe(false);
+    // The one batch that met the missing folder is all it holds.
+    expect(fake.filesOf(DIR)).toEqual({ 'journals/2024-05-03.md': 'typed after it went\n' });
+    expect(store.getUi().persistAction).toBe('folder-gone');
+    store.saveJournal('2024-05-04', 'more\n');
     await vi.advanceTimersByTimeAsync(WRITE_DELAY_MS);
+    expect(Object.keys(fake.filesOf(DIR) ?? {})).toEqual(['journals/2024-05-03.md']);
+  });
+
+  it('a folder not there at the first start is simply made by the first write', async () => {
+    const host = createFakeHost();
+    const store = createJournalStore({ host, storage: null });
+    store.setDataDir(DIR);
+    store.hydrate(emptyState(), { folderMissing: true });
+    store.saveJournal('2024-05-03', 'first words\n');
     expect(await store.flushPersist()).toBe(true);
-    expect(host.filesOf(DIR)).toEqual({ ...stateToFiles(store.getState()) });
+    expect(host.filesOf(DIR)).toMatchObject({ 'journals/2024-05-03.md': 'first words\n' });
     expect(store.getUi().persistError).toBeNull();
-    // Once whole again, it gets only differences.
-    const calls = host.calls.length;
-    store.saveJournal('2024-05-01', 'first day, edited\n');
-    expect(await store.flushPersist()).toBe(true);
-    expect(host.plainCalls().slice(calls)).toEqual([
-      {
-        command: 'write_files',
-        args: { root: DIR, files: { 'journals/2024-05-01.md': 'first day, edited\n' } },
-      },
-    ]);
   });
 
   it('is written once when a retry sends everything anyway', async () => {

@@ -17,7 +17,13 @@ import {
   applyOpenClipFiling,
 } from '../model/filing';
 import { filingEffectOf, revertFilingEffects, type FilingEffect } from '../model/filingEffect';
-import { addKeyword, renameKeyword, type ContinuationAlignment } from '../model/keywords';
+import {
+  addKeyword,
+  deleteNotebook,
+  removeKeyword,
+  renameKeyword,
+  type ContinuationAlignment,
+} from '../model/keywords';
 import { wellFormedText } from '../model/wellFormedText';
 import { memberText } from '../model/textMap';
 import {
@@ -33,12 +39,18 @@ import { keepUnderNewKey } from './storageCopy';
 import { createFolderWriter, type StoreHost } from './folderWriter';
 import type { HostVersions } from './hostCommands';
 import { createKnownVersions } from './knownVersions';
-import { createStateHolder, type JournalUi, type Notice } from './stateHolder';
+import type { HostSystem } from './saveFailure';
+import { createStateHolder, type JournalUi, type Notice, type PersistAction } from './stateHolder';
 import { createStorageWriter } from './storageWriter';
 import { createWriteGate, type HoldReason, type WriteGateState } from './writeGate';
 
-export { conflictCopiesMessage, WRITE_FAILED_MESSAGE, type StoreHost } from './folderWriter';
-export type { JournalUi, Notice } from './stateHolder';
+export {
+  conflictCopiesMessage,
+  folderGoneMessage,
+  WRITE_FAILED_MESSAGE,
+  type StoreHost,
+} from './folderWriter';
+export type { JournalUi, Notice, PersistAction } from './stateHolder';
 export { WRITE_DELAY_MS, type HoldReason, type WriteGateState } from './writeGate';
 
 /** Local storage key of the whole state when the page runs without the host. */
@@ -68,6 +80,8 @@ export interface JournalStoreOptions {
   readonly storage: StateStorage | null;
   /** The clock conflict copies are named by; the real one when not given. */
   readonly now?: () => Date;
+  /** Whose error numbers the host's failures carry; 'posix' when not given. */
+  readonly system?: HostSystem;
 }
 
 /**
@@ -123,6 +137,10 @@ export interface JournalStore {
     to: string,
     alignment?: ContinuationAlignment,
   ) => boolean;
+  /** Takes a keyword out of the list (days, notebooks and filed keys stay); true when it was one. */
+  readonly saveRemovedKeyword: (name: string) => boolean;
+  /** Deletes a notebook (its file goes at the next write); true when there was one. */
+  readonly saveDeletedNotebook: (slug: string) => boolean;
   /** Replaces the whole journal, which is then written like any change. */
   readonly replaceState: (state: JournalState) => void;
 
@@ -142,8 +160,11 @@ export interface JournalStore {
   readonly dismissFolderNotice: () => void;
   /** Sets the journal folder. */
   readonly setDataDir: (path: string | null) => void;
-  /** Sets the one message of the persistence subsystem. */
-  readonly setPersistError: (message: string | null) => void;
+  /**
+   * Sets the one message of the persistence subsystem and what it offers ('dismiss' when not
+   * given; see `PersistAction`).
+   */
+  readonly setPersistError: (message: string | null, action?: PersistAction) => void;
   /** Tells the user what an operation did (see `Notice`). */
   readonly announce: (text: string, options?: { readonly lasting?: boolean }) => void;
   /** Abandons every write that is in flight or pending. */
@@ -180,6 +201,8 @@ export interface JournalStore {
 /** What `hydrate` is told about the folder besides its journal. */
 export interface HydrateOptions {
   readonly sidecarMissing?: boolean;
+  /** The folder is not there (yet): its first write makes it, which is no sign of its loss. */
+  readonly folderMissing?: boolean;
   readonly versions?: HostVersions;
 }
 
@@ -259,6 +282,7 @@ export function createJournalStore(options: JournalStoreOptions): JournalStore {
     versions,
     publish,
     now: options.now ?? (() => new Date()),
+    system: options.system ?? 'posix',
   });
   const storageWriter = createStorageWriter(() => {
     if (storage === null) return 0;
@@ -338,6 +362,20 @@ export function createJournalStore(options: JournalStoreOptions): JournalStore {
       publish();
       return true;
     },
+    saveRemovedKeyword(name) {
+      const removed = removeKeyword(holder.working, name);
+      if (removed === holder.working) return false;
+      holder.working = removed;
+      publish();
+      return true;
+    },
+    saveDeletedNotebook(slug) {
+      const deleted = deleteNotebook(holder.working, slug);
+      if (deleted === holder.working) return false;
+      holder.working = deleted;
+      publish();
+      return true;
+    },
     replaceState(state) {
       holder.working = normalizeState(state);
       publish();
@@ -348,7 +386,7 @@ export function createJournalStore(options: JournalStoreOptions): JournalStore {
       versions.reset(holder.dataDir, options.versions ?? {});
       holder.working = normalizeState(state);
       holder.show();
-      writer.hydrate(options.sidecarMissing === true);
+      writer.hydrate(options.sidecarMissing === true, options.folderMissing !== true);
       holder.notify();
     },
     setDataDir(path) {
@@ -360,8 +398,9 @@ export function createJournalStore(options: JournalStoreOptions): JournalStore {
       holder.folderNotice = null;
       holder.notify();
     },
-    setPersistError(message) {
+    setPersistError(message, action = 'dismiss') {
       holder.persistError = message;
+      holder.persistAction = action;
       holder.notify();
     },
     announce(text, { lasting = false } = {}) {

@@ -11,10 +11,11 @@ export const WRITE_DELAY_MS = 300;
 
 /**
  * Why writes are held back for a folder: the start-up load could not read it ('unread'), so
- * files there must not be replaced by what is typed meanwhile, or another copy of the program
- * holds it ('in use').
+ * files there must not be replaced by what is typed meanwhile; another copy of the program
+ * holds it ('in use'); or it was removed or renamed while the program ran ('gone'), and making
+ * it again is the user's to say.
  */
-export type HoldReason = 'unread' | 'in use';
+export type HoldReason = 'unread' | 'in use' | 'gone';
 
 /**
  * Whether writes may happen now. 'open': a change is written after the write delay. 'paused': a

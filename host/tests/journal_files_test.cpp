@@ -409,6 +409,37 @@ TEST_F(LargeBatch, FailedSwapStopsThereAndRemovesTheLaterCompanions) {
   EXPECT_TRUE(fs::exists(temp / "journals/2024-01-30.md.tmp"));
 }
 
+// Notebooks are named by their keyword, which may be written in any script;
+// the names travel as UTF-8 and are kept byte for byte (the page decides which
+// spelling is the notebook's), on every platform.
+TEST(WriteFiles, NotebookNamesInAnyScriptRoundTripThroughTheFolder) {
+  TempFolder temp;
+  const std::vector<std::string> names = {
+      "notebooks/\xD0\xB8\xD0\xB4\xD0\xB5\xD1\x8F.md",          // идея
+      "notebooks/\xE6\x97\xA5\xE8\xA8\x98.md",                    // 日記
+      "notebooks/id\xC3\xA9" "e.md",                                   // idée, composed
+      "notebooks/ide\xCC\x81" "e.md",                                  // idée, decomposed
+      "notebooks/work-\xE6\x97\xA5\xE8\xAA\x8C.md",               // work-日誌
+      "notebooks/\xF0\x9D\x90\x80.md",                              // a letter beyond the BMP
+  };
+  FolderFiles files;
+  for (const std::string& name : names) files.emplace(name, "entry of " + name);
+  ASSERT_TRUE(write_files(temp.path(), files));
+  auto tree = read_tree(temp.path());
+  ASSERT_TRUE(tree) << tree.error();
+  EXPECT_EQ(tree.value().files, files);
+  for (const std::string& name : names) {
+    auto path = resolve_journal_path(temp.path(), name);
+    ASSERT_TRUE(path) << name;
+    EXPECT_EQ(platform::file_kind(path.value()), platform::FileKind::file) << name;
+  }
+  ASSERT_TRUE(remove_files(temp.path(), {names[0], names[3]}));
+  tree = read_tree(temp.path());
+  ASSERT_TRUE(tree);
+  EXPECT_EQ(tree.value().files.size(), names.size() - 2);
+  EXPECT_EQ(tree.value().files.count(names[2]), 1u);
+}
+
 // ---- remove_files ----
 
 TEST(RemoveFiles, DeletesExistingFilesAndPassesOverMissingOnes) {

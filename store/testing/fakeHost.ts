@@ -62,8 +62,10 @@ export interface FakeHost extends AllHostCommands {
    * contract's argument rules, else logged, held or failed as the test asked, else done.
    */
   invoke(command: string, args?: unknown): Promise<unknown>;
-  /** Every call in the order it was made. */
+  /** Every call in the order it was made, but the looks at whether a folder is there. */
   readonly calls: HostCall[];
+  /** How many looks at whether a folder is there were made (see `invoke`). */
+  probes: number;
   /** The settings file; `load_settings` answers it. */
   settings: HostSettings;
   /** What `default_data_dir` answers. */
@@ -106,6 +108,13 @@ export interface FakeHost extends AllHostCommands {
   addFolder(root: string, files?: Record<string, string>): void;
   /** The versions of a folder's files, as `read_tree` answers them. */
   versionsOf(root: string): Record<string, string>;
+}
+
+/** Whether a call only looks whether a folder is there: `read_files` of no paths. */
+function isProbe(command: string, args: unknown): boolean {
+  if (command !== 'read_files' || typeof args !== 'object' || args === null) return false;
+  const paths = (args as { paths?: unknown }).paths;
+  return Array.isArray(paths) && paths.length === 0;
 }
 
 /** A folder path as the fake's maps hold it: a trailing separator names the same folder. */
@@ -289,8 +298,17 @@ export function createFakeHost(): FakeHost {
     confirm: () => fake.dialogAnswers.confirm.shift() ?? false,
   };
 
-  /** Logs the call, refuses it by the contract, waits while it is held, fails when told to, else does the work. */
+  /**
+   * Logs the call, refuses it by the contract, waits while it is held, fails when told to, else
+   * does the work. A look at whether a folder is there (`read_files` of no paths, before each
+   * write) is answered at once and counted in `probes` instead: tests of what a write sends are
+   * not about it, and a held or failing `read_files` is meant for the reading of files.
+   */
   async function invoke(command: string, args?: unknown): Promise<unknown> {
+    if (isProbe(command, args) && refusal(command, args) === undefined) {
+      fake.probes += 1;
+      return work.read_files(args as CommandTypes['read_files']['args']);
+    }
     fake.calls.push({ command, args: snapshot(args) });
     const refused = refusal(command, args);
     // The host answers a refused call with its text, as with any failure.
@@ -312,6 +330,7 @@ export function createFakeHost(): FakeHost {
     ...createHostCommands(invoke as Invoke),
     invoke,
     calls: [],
+    probes: 0,
     settings: { dataDir: null },
     defaultDir: '/home/user/Dovrel',
     folders: new Map(),

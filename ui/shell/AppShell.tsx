@@ -16,6 +16,7 @@ import { drawerTabStops, nextTabStop } from './drawerFocus';
 import { hintText } from './hintText';
 import { KeyboardShortcuts } from './KeyboardShortcuts';
 import { JournalMast, NotebookMast } from './Masthead';
+import type { PersistHandlers } from './PersistButtons';
 import { QuestionDialog } from './QuestionDialog';
 import { shellKeyAction } from './shellKeys';
 import { SIDEBAR_ID } from './sidebarId';
@@ -124,6 +125,23 @@ export function AppShell({ update }: AppShellProps) {
     },
     [renameKeyword, setNav],
   );
+
+  const onDeleteNotebook = (slug: string) => {
+    void journal.deleteNotebook(slug).then((deleted) => {
+      const shown = navRef.current.view;
+      if (deleted && shown.kind === 'notebook' && shown.slug === slug) {
+        take(goToDay(navRef.current, todayKey(), todayKey()));
+      }
+    });
+  };
+
+  const persistHandlers: PersistHandlers = {
+    onRetrySave: () => void journal.retrySave(),
+    onDismiss: journal.dismissMessage,
+    onChooseFile: () => void journal.importMarkdownFile(),
+    onMakeFolderAgain: journal.makeFolderAgain,
+    onChooseFolder: () => void journal.changeFolder(),
+  };
 
   const toggleLogDates = () => {
     storeHideLogDates(!hideLogDates);
@@ -287,13 +305,15 @@ export function AppShell({ update }: AppShellProps) {
         onOpenNotebook={onOpenNotebook}
         onAddKeyword={addKeyword}
         onRenameKeyword={onRenameKeyword}
+        onRemoveKeyword={(slug) => void journal.removeKeyword(slug)}
         persistError={journal.persistError}
+        persistAction={journal.persistAction}
         dataDir={journal.dataDir}
         onChangeFolder={() => void journal.changeFolder()}
         onOpenFolder={() => void journal.openFolder()}
         onExport={() => void journal.exportMarkdown()}
         onImport={() => void journal.importMarkdownFile()}
-        onRetrySave={() => void journal.retrySave()}
+        persistHandlers={persistHandlers}
         onSearch={onSearch}
         onGoToDate={onGoToDate}
         folderNotice={journal.folderNotice}
@@ -325,6 +345,7 @@ export function AppShell({ update }: AppShellProps) {
             onToggleEditing={() =>
               setNav({ ...navRef.current, unlockedNotebook: unlocked ? null : view.slug })
             }
+            onDelete={() => onDeleteNotebook(view.slug)}
           />
         )}
         {update?.banner}
@@ -355,8 +376,9 @@ export function AppShell({ update }: AppShellProps) {
         )}
         <SaveAlert
           message={journal.persistError}
+          action={journal.persistAction}
           sidebarOpen={sidebarOpen}
-          onRetrySave={() => void journal.retrySave()}
+          handlers={persistHandlers}
         />
         <StatusLine notice={journal.notice} />
         <p className="hint">{hintText(view, unlocked, hideLogDates)}</p>

@@ -78,6 +78,8 @@ interface NotebookMastProps extends SidebarToggleProps {
   readonly onQuery: (query: string) => void;
   readonly onToggleLogDates: () => void;
   readonly onToggleEditing: () => void;
+  /** Asks to delete the notebook. */
+  readonly onDelete: () => void;
 }
 
 interface SwitchProps {
@@ -139,6 +141,9 @@ export function NotebookMast(props: NotebookMastProps) {
         whenOff="Activate editing"
         onClick={props.onToggleEditing}
       />
+      <button type="button" className="ghost notebook-delete" onClick={props.onDelete}>
+        Delete notebook
+      </button>
     </header>
   );
 }

@@ -1,12 +1,16 @@
 import { useCallback, useEffect, useRef, useState, type RefObject } from 'react';
+import type { PersistAction } from '../../store/store';
 import '../theme/notices.css';
+import { PersistButtons, type PersistHandlers } from './PersistButtons';
 
 export interface SaveAlertProps {
   /** The persistence message, or null. */
   readonly message: string | null;
+  /** What the message offers. */
+  readonly action: PersistAction;
   /** Whether the sidebar, whose error box shows the message too, is open. */
   readonly sidebarOpen: boolean;
-  readonly onRetrySave: () => void;
+  readonly handlers: PersistHandlers;
 }
 
 /**
@@ -14,7 +18,7 @@ export interface SaveAlertProps {
  * that fails is seen while writing. It sits below the text instead of over it. Each message is
  * announced once: shown again after the sidebar was open, it no longer interrupts.
  */
-export function SaveAlert({ message, sidebarOpen, onRetrySave }: SaveAlertProps) {
+export function SaveAlert({ message, action, sidebarOpen, handlers }: SaveAlertProps) {
   // The message that has been announced already; forgotten once the message is cleared.
   const announced = useRef<string | null>(null);
   useEffect(() => {
@@ -30,7 +34,8 @@ export function SaveAlert({ message, sidebarOpen, onRetrySave }: SaveAlertProps)
       message={message}
       announced={announced}
       onAnnounced={onAnnounced}
-      onRetrySave={onRetrySave}
+      action={action}
+      handlers={handlers}
     />
   );
 }
@@ -40,10 +45,12 @@ interface SaveAlertLineProps {
   readonly announced: RefObject<string | null>;
   /** Called with the message once it has been shown. */
   readonly onAnnounced: (message: string) => void;
-  readonly onRetrySave: () => void;
+  readonly action: PersistAction;
+  readonly handlers: PersistHandlers;
 }
 
-function SaveAlertLine({ message, announced, onAnnounced, onRetrySave }: SaveAlertLineProps) {
+function SaveAlertLine(props: SaveAlertLineProps) {
+  const { message, announced, onAnnounced, action, handlers } = props;
   // Decided once when the line appears: an alert only for a message not announced before.
   const [alerting] = useState(() => announced.current !== message);
   useEffect(() => {
@@ -52,9 +59,7 @@ function SaveAlertLine({ message, announced, onAnnounced, onRetrySave }: SaveAle
   return (
     <div className="save-alert" role={alerting ? 'alert' : undefined}>
       <p>{message}</p>
-      <button type="button" className="ghost tiny" onClick={onRetrySave}>
-        Retry save
-      </button>
+      <PersistButtons action={action} handlers={handlers} />
     </div>
   );
 }

@@ -8,13 +8,57 @@ import {
   type KeyboardEvent,
   type MouseEvent,
 } from 'react';
-import { addableName, renamableName } from './keywordNames';
+import { keywordRefusal, nearestKeywordName } from '../../model/keywordNames';
+import { normalizeSlug } from '../../model/state';
+import {
+  addableName,
+  KEYWORD_FILTER_FROM,
+  keywordMatchesFilter,
+  refusalText,
+  renamableName,
+} from './keywordNames';
 
 interface KeywordSectionProps {
   readonly keywords: readonly string[];
   readonly open: boolean;
   readonly onAddKeyword: (name: string) => void;
   readonly onRenameKeyword: (from: string, to: string) => void;
+  /** Asks to take the keyword out of the journal. */
+  readonly onRemoveKeyword: (slug: string) => void;
+}
+
+interface RefusalProps {
+  readonly id: string;
+  readonly keywords: readonly string[];
+  readonly text: string;
+  /** The keyword being renamed, whose own name is fine. */
+  readonly own: string | null;
+  readonly onUse: (name: string) => void;
+}
+
+/**
+ * Under a keyword field: why the typed name cannot be a keyword, and the nearest name that can,
+ * which a click puts into the field. Nothing while the name is fine or nothing is typed.
+ */
+function Refusal({ id, keywords, text, own, onUse }: RefusalProps) {
+  const why = refusalText(keywordRefusal(keywords, text, own), normalizeSlug(text));
+  if (why === null) return null;
+  const nearest = nearestKeywordName(keywords, text, own);
+  return (
+    <div className="keyword-why" id={id} role="status">
+      <p>{why}</p>
+      {nearest !== null && (
+        <button
+          type="button"
+          className="ghost tiny keyword-nearest"
+          onMouseDown={(event) => event.preventDefault()}
+          onClick={() => onUse(nearest)}
+        >
+          Use /{nearest}
+        </button>
+      )}
+    </div>
+  );
 }
 
 /** The registered keywords, each renameable in place, and the form that adds one. */
@@ -23,8 +67,10 @@ export const KeywordSection = memo(function KeywordSection({
   open,
   onAddKeyword,
   onRenameKeyword,
+  onRemoveKeyword,
 }: KeywordSectionProps) {
   const [newText, setNewText] = useState('');
+  const [filter, setFilter] = useState('');
   const [renaming, setRenaming] = useState<string | null>(null);
   const [renameText, setRenameText] = useState('');
 
@@ -60,21 +106,49 @@ export const KeywordSection = memo(function KeywordSection({
     closeRename();
   };
 
+  // A long list is sorted and can be narrowed, so that Notebooks below stays in reach.
+  const long = keywords.length >= KEYWORD_FILTER_FROM;
+  const listed = long
+    ? [...keywords].sort().filter((slug) => slug === renaming || keywordMatchesFilter(slug, filter))
+    : keywords;
+
   return (
     <section className="rail-section">
       <h2>Keywords</h2>
       <p className="rail-empty">{keywords.length} keywords.</p>
-      <ul>
-        {keywords.map((slug) => (
+      {long && (
+        <div className="keyword-filter">
+          <label className="sr-only" htmlFor="keyword-filter">
+            Filter keywords
+          </label>
+          <input
+            id="keyword-filter"
+            type="search"
+            placeholder="Filter keywords"
+            autoComplete="off"
+            spellCheck={false}
+            value={filter}
+            onChange={(event) => setFilter(event.target.value)}
+          />
+        </div>
+      )}
+      {long && listed.length === 0 && <p className="rail-empty">No keyword holds “{filter}”.</p>}
+      <ul className={long ? 'keyword-list long' : 'keyword-list'}>
+        {listed.map((slug) => (
           <li key={slug} className="keyword-row">
             {slug === renaming ? (
               <RenameForm
                 slug={slug}
+                keywords={keywords}
                 text={renameText}
                 canSubmit={renameName !== null}
                 onText={setRenameText}
                 onSubmit={submitRename}
                 onClose={closeRename}
+                onRemove={() => {
+                  closeRename();
+                  onRemoveKeyword(slug);
+                }}
               />
             ) : (
               <button
@@ -102,30 +176,44 @@ export const KeywordSection = memo(function KeywordSection({
           autoComplete="off"
           spellCheck={false}
           value={newText}
+          aria-describedby="new-keyword-why"
           onChange={(event) => setNewText(event.target.value)}
         />
         <button type="submit" className="ghost tiny" disabled={addName === null}>
           Add
         </button>
       </form>
+      <Refusal
+        id="new-keyword-why"
+        keywords={keywords}
+        text={newText}
+        own={null}
+        onUse={(name) => {
+          setNewText(name);
+          document.getElementById('new-keyword')?.focus();
+        }}
+      />
     </section>
   );
 });
 
 interface RenameFormProps {
   readonly slug: string;
+  readonly keywords: readonly string[];
   readonly text: string;
   readonly canSubmit: boolean;
   readonly onText: (text: string) => void;
   readonly onSubmit: (event: FormEvent) => void;
   readonly onClose: () => void;
+  readonly onRemove: () => void;
 }
 
 /**
- * The rename form in a keyword's row. It takes the focus when it opens and closes on Escape or
+ * The rename form in a keyword's row, with the button that removes the keyword. It takes the focus when it opens and closes on Escape or
  * when the focus leaves its input for anything outside the form.
  */
-function RenameForm({ slug, text, canSubmit, onText, onSubmit, onClose }: RenameFormProps) {
+function RenameForm(props: RenameFormProps) {
+  const { slug, keywords, text, canSubmit, onText, onSubmit, onClose, onRemove } = props;
   const formRef = useRef<HTMLFormElement>(null);
   const inputRef = useRef<HTMLInputElement>(null);
   const inputId = `edit-keyword-${slug}`;
@@ -163,6 +251,7 @@ function RenameForm({ slug, text, canSubmit, onText, onSubmit, onClose }: Rename
         spellCheck={false}
         value={text}
         onChange={(event) => onText(event.target.value)}
+        aria-describedby={`${inputId}-why`}
         onKeyDown={onKeyDown}
         onBlur={onBlur}
       />
@@ -171,6 +260,24 @@ function RenameForm({ slug, text, canSubmit, onText, onSubmit, onClose }: Rename
       </button>
       <button type="submit" className="ghost tiny" onMouseDown={keepFocus} disabled={!canSubmit}>
         Edit
+      </button>
+      <Refusal
+        id={`${inputId}-why`}
+        keywords={keywords}
+        text={text}
+        own={slug}
+        onUse={(name) => {
+          onText(name);
+          inputRef.current?.focus();
+        }}
+      />
+      <button
+        type="button"
+        className="ghost tiny keyword-remove"
+        onMouseDown={keepFocus}
+        onClick={onRemove}
+      >
+        Remove /{slug}
       </button>
     </form>
   );

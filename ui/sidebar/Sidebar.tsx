@@ -1,5 +1,7 @@
 import { memo, type ReactNode } from 'react';
 import type { JournalState } from '../../model/state';
+import type { PersistAction } from '../../store/store';
+import { PersistButtons, type PersistHandlers } from '../shell/PersistButtons';
 import { SIDEBAR_ID } from '../shell/sidebarId';
 import type { ViewState } from '../shell/viewState';
 import { DayTree, RecentDays } from './DayLists';
@@ -17,13 +19,18 @@ export interface SidebarProps {
   readonly onOpenNotebook: (slug: string) => void;
   readonly onAddKeyword: (name: string) => void;
   readonly onRenameKeyword: (from: string, to: string) => void;
+  /** Asks to take a keyword out of the journal. */
+  readonly onRemoveKeyword: (slug: string) => void;
   readonly persistError: string | null;
+  /** What the persistence message offers. */
+  readonly persistAction: PersistAction;
   readonly dataDir: string | null;
   readonly onChangeFolder: () => void;
   readonly onOpenFolder: () => void;
   readonly onExport: () => void;
   readonly onImport: () => void;
-  readonly onRetrySave: () => void;
+  /** What the buttons under the persistence message call. */
+  readonly persistHandlers: PersistHandlers;
   /** Opens the journal search. */
   readonly onSearch: () => void;
   /** Opens the calendar that goes to a date. */
@@ -100,6 +107,7 @@ function SidebarPanel(props: SidebarProps) {
         open={open}
         onAddKeyword={props.onAddKeyword}
         onRenameKeyword={props.onRenameKeyword}
+        onRemoveKeyword={props.onRemoveKeyword}
       />
 
       <section className="rail-section">
@@ -164,9 +172,7 @@ function SidebarPanel(props: SidebarProps) {
         {props.persistError !== null && (
           <div className="rail-error" role="alert">
             <p>{props.persistError}</p>
-            <button type="button" className="ghost tiny" onClick={props.onRetrySave}>
-              Retry save
-            </button>
+            <PersistButtons action={props.persistAction} handlers={props.persistHandlers} />
           </div>
         )}
         <div className="rail-actions">

@@ -1,4 +1,5 @@
-import { isReservedSlug, isValidSlug, normalizeSlug } from '../../model/state';
+import type { KeywordRefusal } from '../../model/keywordNames';
+import { isReservedSlug, isValidSlug, MAX_SLUG_LENGTH, normalizeSlug } from '../../model/state';
 
 /** Whether a normalised name can name a new keyword: valid, not a device name. */
 function isUsableName(name: string): boolean {
@@ -29,3 +30,32 @@ export function renamableName(
   if (!isUsableName(name)) return null;
   return name === renaming || !keywords.includes(name) ? name : null;
 }
+
+/**
+ * What the sidebar says under a keyword field whose name is refused, or null when nothing is
+ * typed. `slug` is the typed name as a slug.
+ */
+export function refusalText(refusal: KeywordRefusal | null, slug: string): string | null {
+  switch (refusal) {
+    case null:
+    case 'empty':
+      return null;
+    case 'shape':
+      return 'A keyword starts with a letter and holds only letters, digits and single hyphens.';
+    case 'too-long':
+      return `A keyword has at most ${MAX_SLUG_LENGTH} letters.`;
+    case 'reserved':
+      return `“${slug}” is a name Windows keeps for a device, so it cannot name a notebook file.`;
+    case 'taken':
+      return `/${slug} is a keyword already.`;
+  }
+}
+
+/** Whether the filter text finds the keyword: its slug form occurs in the keyword. */
+export function keywordMatchesFilter(slug: string, filter: string): boolean {
+  const wanted = normalizeSlug(filter);
+  return wanted === '' || slug.includes(wanted);
+}
+
+/** How many keywords the list holds before it is sorted and gets a filter field. */
+export const KEYWORD_FILTER_FROM = 11;
