@@ -7,6 +7,7 @@ import {
 } from '../store/journalStore';
 import { destroyWindow, isDesktop, onCloseRequested } from '../store/hostCommands';
 import { markStartup } from '../store/startupMark';
+import { keepContextMenuToTextFields } from './shell/contextMenu';
 import { watchInputMark } from './shell/inputMark';
 import { isWindowsAgent, saveOnCloseRequest, saveWhenPageGoes } from './shell/pageLifecycle';
 import { LINUX_WEBKIT_CLASS, isLinuxWebKitAgent } from './theme/engine';
@@ -31,6 +32,9 @@ async function start(): Promise<void> {
   startLoadingFaces();
   const shell = import('./drawShell');
   const desktop = isDesktop();
+  // In the program's window the engine's page menu (Back, Reload) means nothing; a browser
+  // keeps its own.
+  if (desktop) keepContextMenuToTextFields(window);
   if (desktop) {
     try {
       await loadJournalFolder();

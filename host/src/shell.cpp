@@ -115,6 +115,15 @@ Result<std::unique_ptr<Shell>> Shell::start(const ShellOptions& options, AssetTa
         static_cast<Shell*>(data)->close_request_->page_left();
       }),
       self);
+  // The engine's page menu (Back, Forward, Stop, Reload) means nothing in the
+  // program's one window: a right-click outside a text field shows no menu,
+  // and a text field keeps its menu of editing commands.
+  g_signal_connect(view, "context-menu",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu*, GdkEvent*,
+                                  WebKitHitTestResult* hit, gpointer) -> gboolean {
+                     return webkit_hit_test_result_context_is_editable(hit) ? FALSE : TRUE;
+                   }),
+                   nullptr);
   // window.close() from the page, and WebDriver ending its session.
   g_signal_connect(view, "close", G_CALLBACK(+[](WebKitWebView*, gpointer data) {
                      static_cast<Shell*>(data)->destroy_window();

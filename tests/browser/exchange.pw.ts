@@ -137,13 +137,29 @@ test.describe('import through the file chooser', () => {
     await expect(page.locator('.status-line')).toHaveText('');
   });
 
-  test('a file that is not an export is refused', async ({ page }) => {
+  test('a file that is not an export is refused, with another choice or Dismiss', async ({
+    page,
+  }) => {
     await openJournal(page, SEED);
     await chooseFile(page, 'just some notes\n');
-    await expect(rail(page).locator('.rail-error')).toContainText(
-      'That file is not a Dovrel export.',
-    );
+    const box = rail(page).locator('.rail-error');
+    await expect(box.locator('p')).toHaveText('That file is not a Dovrel export.');
+    await expect(box.getByRole('button')).toHaveText(['Choose another file', 'Dismiss']);
     expect((await storedJournal(page)).journals).toEqual(SEED.journals);
+
+    // "Choose another file" opens the chooser again; the export chosen then goes in.
+    const chooser = page.waitForEvent('filechooser');
+    await box.getByRole('button', { name: 'Choose another file' }).click();
+    await (
+      await chooser
+    ).setFiles({
+      name: 'notes.md',
+      mimeType: 'text/markdown',
+      buffer: Buffer.from('still no export\n'),
+    });
+    await expect(box.locator('p')).toHaveText('That file is not a Dovrel export.');
+    await box.getByRole('button', { name: 'Dismiss' }).click();
+    await expect(rail(page).locator('.rail-error')).toHaveCount(0);
   });
 
   test('a file that cannot be read changes nothing', async ({ page }) => {

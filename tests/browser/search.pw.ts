@@ -54,7 +54,7 @@ test.describe('searching the journal', () => {
     await expect(results(page).first().locator('mark.search-hit')).toHaveText(['Lamp']);
     await expect(
       page.getByRole('dialog', { name: 'Search the journal' }).getByRole('status'),
-    ).toHaveText('2 days and 1 notebook');
+    ).toHaveText('2 days and 1 notebook entry');
 
     await searchField(page).fill('RED lamp');
     await expect(results(page)).toHaveCount(2);
@@ -131,6 +131,42 @@ test.describe('searching the journal', () => {
     const face = page.getByRole('textbox', { name: 'Notebook idea (read only)' });
     await expect(face).toBeFocused();
     expect(await selectedText(page)).toBe('kite');
+  });
+
+  test('a result shows the line holding every word, and each notebook entry is a result that opens at it', async ({
+    page,
+  }) => {
+    await openJournal(page, {
+      journals: { '2025-03-12': 'a red door\nthe lamp\nthe red lamp by the door\n' },
+      keywords: ['idea'],
+      notebooks: {
+        idea: '2025-03-01 — a red kite\n\n2025-03-02 — a lamp\n\n2025-03-03 — the red lamp\n\n',
+      },
+    });
+    await search(page, 'lamp red');
+    await expect(results(page)).toHaveText([
+      /^Wednesday, March 12, 2025the red lamp by the door$/,
+      /^Notebook idea2025-03-03 — the red lamp$/,
+    ]);
+    await searchField(page).fill('lamp');
+    await expect(results(page)).toHaveText([
+      /March 12, 2025the lamp$/,
+      /^Notebook idea2025-03-02 — a lamp$/,
+      /^Notebook idea2025-03-03 — the red lamp$/,
+    ]);
+    await expect(
+      page.getByRole('dialog', { name: 'Search the journal' }).getByRole('status'),
+    ).toHaveText('1 day and 2 notebook entries');
+    await results(page).nth(2).click();
+    await expect(heading(page)).toHaveText('idea');
+    const selection = await page.evaluate(() => {
+      const face = document.activeElement as HTMLTextAreaElement;
+      return [face.selectionStart, face.value.slice(face.selectionStart, face.selectionEnd)];
+    });
+    expect(selection).toEqual([
+      '2025-03-01 — a red kite\n\n2025-03-02 — a lamp\n\n2025-03-03 — the red '.length,
+      'lamp',
+    ]);
   });
 
   test('Escape closes the search and puts the caret back where it was', async ({ page }) => {

@@ -64,6 +64,7 @@ async function openWithHost(page: Page, host: FakeHost) {
       },
       remove_files: () => null,
       open_data_dir: () => null,
+      confirm: () => true,
     };
     Object.defineProperty(window, '__dovrel', {
       value: {
@@ -145,7 +146,9 @@ test.describe('inside the desktop host', () => {
     await expect(files.getByRole('button', { name: 'Change folder' })).toBeVisible();
   });
 
-  test('a damaged sidecar shows its message in the error box', async ({ page }) => {
+  test('a damaged sidecar shows its message in the error box, which can be put away', async ({
+    page,
+  }) => {
     await openWithHost(page, {
       settings: { dataDir: FOLDER },
       files: { 'journals/2025-03-10.md': 'an old day', 'dovrel.json': '{ not json' },
@@ -153,7 +156,10 @@ test.describe('inside the desktop host', () => {
     const alert = page.getByRole('alert');
     await expect(alert).toContainText('dovrel.json is damaged.');
     await expect(alert).toHaveClass('rail-error');
-    await expect(alert.getByRole('button', { name: 'Retry save' })).toBeVisible();
+    // Nothing failed to save: the message only tells, so it offers no Retry save.
+    await expect(alert.getByRole('button', { name: 'Retry save' })).toHaveCount(0);
+    await alert.getByRole('button', { name: 'Dismiss' }).click();
+    await expect(page.locator('aside .rail-error')).toHaveCount(0);
   });
 
   test('a failing settings request still draws the shell and says nothing is saved', async ({
@@ -262,12 +268,13 @@ test.describe('inside the desktop host', () => {
     const toggle = page.locator('.mast [aria-controls="sidebar"]');
     await expect(toggle).toHaveAccessibleName('Show sidebar (saving failed)');
     const alert = page.locator('main').getByRole('alert');
-    await expect(alert).toContainText('Could not save the journal folder.');
+    const said =
+      'Could not save: the journal folder is read-only. Your words are kept in Dovrel until a save works.';
+    await expect(alert).toHaveText(`${said}Retry save`);
     await expect(face).toHaveValue('words that cannot be saved');
     await toggle.click();
-    await expect(page.locator('aside .rail-error')).toContainText(
-      'Could not save the journal folder.',
-    );
+    await expect(page.locator('aside .rail-error p')).toHaveText(said);
+    await expect(page.locator('aside .rail-error button')).toHaveText(['Retry save']);
   });
 
   test.describe('Change folder says what it did', () => {
@@ -300,9 +307,13 @@ test.describe('inside the desktop host', () => {
   test('a failed automatic update check shows in the rail only', async ({ page }) => {
     await openWithHost(page, { settings: { dataDir: FOLDER }, files: {}, update: 'check fails' });
     const rail = page.locator('.rail-update');
-    await expect(rail).toContainText('Could not check for updates.');
-    await expect(rail.getByRole('button', { name: 'Try again' })).toBeVisible();
+    await expect(rail.locator('.rail-quiet')).toHaveText('Could not check for updates.×');
+    await expect(rail.getByRole('button', { name: 'Check for Updates' })).toBeVisible();
     await expect(page.locator('.update-banner')).toHaveCount(0);
+    // Put away, it stays away; the rail offers its usual check.
+    await rail.getByRole('button', { name: 'Put away' }).click();
+    await expect(rail.locator('.rail-quiet')).toHaveCount(0);
+    await expect(rail.getByRole('button', { name: 'Check for Updates' })).toBeVisible();
   });
 
   test('the update banner can be closed', async ({ page }) => {

@@ -8,8 +8,8 @@ import {
   type ChangeEvent,
 } from 'react';
 import { measureTextWidth } from '../editor/measure';
-import { revealRange, type TextRange } from '../search/revealRange';
-import { hitRuns, searchNotebook, stripLogDates, tabText } from './notebookText';
+import { revealRange, scrollOffsetIntoView, type TextRange } from '../search/revealRange';
+import { hitRuns, logDateAt, searchNotebook, stripLogDates, tabText } from './notebookText';
 
 export interface NotebookViewProps {
   readonly slug: string;
@@ -21,6 +21,10 @@ export interface NotebookViewProps {
   readonly onActivate: () => void;
   /** A stretch of the shown text to select and scroll into view, such as a search hit. */
   readonly selection?: TextRange;
+  /** Which of the search's hits is the current one, marked apart and scrolled into view. */
+  readonly currentHit?: number;
+  /** Opens the day of a log date clicked in the locked notebook. */
+  readonly onOpenDay?: (date: string) => void;
 }
 
 /**
@@ -29,7 +33,7 @@ export interface NotebookViewProps {
  * the notebook text itself changes only through typing while unlocked.
  */
 export function NotebookView(props: NotebookViewProps) {
-  const { slug, value, query, unlocked, onChange, onActivate, selection } = props;
+  const { slug, value, query, unlocked, onChange, onActivate, selection, currentHit = 0 } = props;
   const stripping = props.hideLogDates && !unlocked;
   const shown = useMemo(() => (stripping ? stripLogDates(value) : value), [value, stripping]);
   const search = useMemo(() => searchNotebook(shown, query), [shown, query]);
@@ -72,6 +76,29 @@ export function NotebookView(props: NotebookViewProps) {
     if (face !== null && selection !== undefined) revealRange(face, selection);
   }, [selection]);
 
+  // The current hit is brought into view whenever it moves or the hits change.
+  const current = hits === null ? null : (hits[Math.min(currentHit, hits.length - 1)] ?? null);
+  useLayoutEffect(() => {
+    const face = faceRef.current;
+    if (face === null || current === null) return;
+    scrollOffsetIntoView(face, current.start);
+    alignLayer();
+    // Only moving to another hit or searching for something else scrolls: typing in an unlocked
+    // notebook makes new hits on every key and must leave the view where it is.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [currentHit, query]);
+
+  // A click on a log date of the locked notebook opens that day; the caret's place says where
+  // the click landed.
+  const onClick = () => {
+    onActivate();
+    const face = faceRef.current;
+    if (face === null || unlocked || props.onOpenDay === undefined) return;
+    if (face.selectionStart !== face.selectionEnd) return;
+    const date = logDateAt(shown, face.selectionStart);
+    if (date !== null) props.onOpenDay(date);
+  };
+
   const onText = (event: ChangeEvent<HTMLTextAreaElement>) => {
     if (!stripping) onChange(event.target.value);
   };
@@ -91,7 +118,14 @@ export function NotebookView(props: NotebookViewProps) {
           <pre className="notebook-hits" style={{ tabSize }}>
             {hitRuns(shown, hits).map((run, index) =>
               run.hit ? (
-                <mark key={index} className="search-hit">
+                <mark
+                  key={index}
+                  className={
+                    current !== null && run.start === current.start
+                      ? 'search-hit current'
+                      : 'search-hit'
+                  }
+                >
                   {run.text}
                 </mark>
               ) : (
@@ -114,7 +148,7 @@ export function NotebookView(props: NotebookViewProps) {
         autoCapitalize="off"
         aria-label={unlocked ? `Notebook ${slug}` : `Notebook ${slug} (read only)`}
         onChange={onText}
-        onClick={onActivate}
+        onClick={onClick}
         onScroll={alignLayer}
       />
     </div>

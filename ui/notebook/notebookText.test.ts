@@ -2,7 +2,9 @@ import { describe, expect, it } from 'vitest';
 import {
   findHits,
   hitRuns,
+  logDateAt,
   searchNotebook,
+  stepHit,
   strippedOffset,
   stripLogDates,
   tabText,
@@ -83,12 +85,38 @@ describe('hitRuns', () => {
     const text = 'lamp and lamp.';
     const runs = hitRuns(text, findHits(text, 'lamp'));
     expect(runs).toEqual([
-      { text: 'lamp', hit: true },
-      { text: ' and ', hit: false },
-      { text: 'lamp', hit: true },
-      { text: '.', hit: false },
+      { text: 'lamp', hit: true, start: 0 },
+      { text: ' and ', hit: false, start: 4 },
+      { text: 'lamp', hit: true, start: 9 },
+      { text: '.', hit: false, start: 13 },
     ]);
     expect(runs.map((run) => run.text).join('')).toBe(text);
+  });
+});
+
+describe('stepHit and logDateAt', () => {
+  it.each([
+    [0, 3, 1, 1],
+    [2, 3, 1, 0],
+    [0, 3, -1, 2],
+    [1, 3, -1, 0],
+    [0, 0, 1, 0],
+  ] as const)('from hit %i of %i, a step of %i goes to %i', (current, count, step, next) => {
+    expect(stepHit(current, count, step)).toBe(next);
+  });
+
+  const text = '2025-03-01 — fix the lamp\n\tmore 2025-03-05\n2025-02-30 — no day\n';
+  it.each([
+    [0, '2025-03-01'],
+    [10, '2025-03-01'],
+    [11, null],
+    [20, null],
+    // A date inside the text is no log date.
+    [text.indexOf('2025-03-05') + 2, null],
+    // A log date that names no real day opens nothing.
+    [text.indexOf('2025-02-30') + 2, null],
+  ])('offset %i is on the log date %s', (offset, date) => {
+    expect(logDateAt(text, offset)).toBe(date);
   });
 });
 

@@ -1,4 +1,4 @@
-import { trimText } from '../../model/state';
+import { isValidDateKey, trimText } from '../../model/state';
 
 /** A log date prefix at the start of a line: the leading line feed (or nothing) is kept. */
 const LINE_LOG_DATE = /(^|\n)\d{4}-\d{2}-\d{2} — /g;
@@ -83,10 +83,11 @@ export function searchNotebook(shownText: string, query: string): NotebookSearch
   return hits.length > 0 ? { kind: 'hits', hits } : { kind: 'empty', query: trimmed };
 }
 
-/** A stretch of the shown text, marked when it is a hit. */
+/** A stretch of the shown text, marked when it is a hit, with where it starts. */
 export interface TextRun {
   readonly text: string;
   readonly hit: boolean;
+  readonly start: number;
 }
 
 /** The shown text cut into runs at the hits' edges, hits marked, in order. */
@@ -94,10 +95,31 @@ export function hitRuns(text: string, hits: readonly SearchHit[]): TextRun[] {
   const runs: TextRun[] = [];
   let at = 0;
   for (const hit of hits) {
-    if (hit.start > at) runs.push({ text: text.slice(at, hit.start), hit: false });
-    runs.push({ text: text.slice(hit.start, hit.end), hit: true });
+    if (hit.start > at) runs.push({ text: text.slice(at, hit.start), hit: false, start: at });
+    runs.push({ text: text.slice(hit.start, hit.end), hit: true, start: hit.start });
     at = hit.end;
   }
-  if (at < text.length) runs.push({ text: text.slice(at), hit: false });
+  if (at < text.length) runs.push({ text: text.slice(at), hit: false, start: at });
   return runs;
+}
+
+/** The position of the hit after (`step` 1) or before (-1) the current one, going round. */
+export function stepHit(current: number, count: number, step: 1 | -1): number {
+  if (count <= 0) return 0;
+  return (((current + step) % count) + count) % count;
+}
+
+const LOG_DATE_AT_LINE_START = /^(\d{4}-\d{2}-\d{2}) — /;
+
+/**
+ * The date of the log date an offset lies on: the offset falls within the date at the start of
+ * an entry's line (its ten characters, either edge included). Null anywhere else, and for a date
+ * that names no real day.
+ */
+export function logDateAt(text: string, offset: number): string | null {
+  const lineStart = text.lastIndexOf('\n', offset - 1) + 1;
+  const match = LOG_DATE_AT_LINE_START.exec(text.slice(lineStart, lineStart + 13));
+  if (match === null || offset - lineStart > 10) return null;
+  const date = match[1] ?? '';
+  return isValidDateKey(date) ? date : null;
 }

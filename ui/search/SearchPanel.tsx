@@ -15,6 +15,7 @@ import type { SearchHit } from '../notebook/notebookText';
 import { ModalDialog } from '../shell/ModalDialog';
 import {
   describeMatch,
+  notebookResults,
   searchMatcher,
   type Excerpt,
   type SearchMatcher,
@@ -77,11 +78,15 @@ function firstLine(text: string | undefined): string {
 
 /**
  * The entries of a search, described only when asked for: the typed date first, then one entry
- * for each matching document. A document's entry is described once and kept, so the results in
- * view are the same values from one drawing to the next.
+ * for each matching day, then one for each matching notebook entry. A day's entry is described
+ * once and kept, so the results in view are the same values from one drawing to the next; the
+ * few notebooks are split into their entries at once.
  */
 interface Entries {
   readonly count: number;
+  /** How many of them are matching days, and how many notebook entries. */
+  readonly days: number;
+  readonly notebookEntries: number;
   at(position: number): Entry | null;
 }
 
@@ -94,11 +99,18 @@ function searchEntries(
   const date: DateEntry | null =
     dateKey === null ? null : { kind: 'date', key: dateKey, line: firstLine(dayText) };
   const offset = date === null ? 0 : 1;
+  // The days come first in the found documents, then the notebooks.
+  let days = 0;
+  while (days < found.length && found[days]!.kind === 'day') days += 1;
+  const books = found.slice(days).flatMap((notebook) => notebookResults(matcher, notebook));
   const described = new Map<number, SearchResult | null>();
   return {
-    count: found.length + offset,
+    count: offset + days + books.length,
+    days,
+    notebookEntries: books.length,
     at(position) {
       if (date !== null && position === 0) return date;
+      if (position - offset >= days) return books[position - offset - days] ?? null;
       const document = found[position - offset];
       if (document === undefined) return null;
       let result = described.get(position);
@@ -115,11 +127,12 @@ function plural(count: number, one: string): string {
   return `${count} ${one}${count === 1 ? '' : 's'}`;
 }
 
-/** The count line: how many days and notebooks hold the query. */
-function countText(days: number, notebooks: number): string {
-  if (notebooks === 0) return plural(days, 'day');
-  if (days === 0) return plural(notebooks, 'notebook');
-  return `${plural(days, 'day')} and ${plural(notebooks, 'notebook')}`;
+/** The count line: how many days and notebook entries hold the query. */
+function countText(days: number, entries: number): string {
+  const notebookEntries = entries === 1 ? '1 notebook entry' : `${entries} notebook entries`;
+  if (entries === 0) return plural(days, 'day');
+  if (days === 0) return notebookEntries;
+  return `${plural(days, 'day')} and ${notebookEntries}`;
 }
 
 /** An excerpt with its hits marked as the notebook search marks them. */
@@ -228,10 +241,6 @@ export function SearchPanel({ state, today, onOpen, onClose }: SearchPanelProps)
     () => searchEntries(matcher, found, dateKey, dayText),
     [matcher, found, dateKey, dayText],
   );
-  const dayCount = useMemo(
-    () => found.reduce((count, document) => count + (document.kind === 'day' ? 1 : 0), 0),
-    [found],
-  );
   const active = Math.max(0, Math.min(chosen.active, entries.count - 1));
 
   // Where the list is scrolled, as last seen, so that a new query puts it back at the top without
@@ -315,7 +324,7 @@ export function SearchPanel({ state, today, onOpen, onClose }: SearchPanelProps)
     if (entry === null) return;
     rows.push(
       <ResultRow
-        key={`${entry.kind}:${entry.key}`}
+        key={`${entry.kind}:${entry.key}:${entry.kind === 'date' ? 0 : entry.entryStart}`}
         entry={entry}
         position={position}
         count={entries.count}
@@ -359,7 +368,7 @@ export function SearchPanel({ state, today, onOpen, onClose }: SearchPanelProps)
           ? 'Words find the days that hold them all; "a phrase" in quotes, or a date such as 3 May.'
           : found.length === 0 && dateKey === null
             ? `No matches for “${query.trim()}”.`
-            : countText(dayCount, found.length - dayCount)}
+            : countText(entries.days, entries.notebookEntries)}
       </p>
       <div
         ref={listRef}

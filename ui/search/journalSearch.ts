@@ -1,5 +1,5 @@
 import type { SearchHit } from '../notebook/notebookText';
-import type { SearchDocument, SearchIndex } from './searchIndex';
+import { searchDocument, type SearchDocument, type SearchIndex } from './searchIndex';
 import type { SearchQuery } from './searchQuery';
 
 /** The longest stretch of a matching line a result shows. */
@@ -137,29 +137,85 @@ export interface Excerpt {
   readonly cutAfter: boolean;
 }
 
-/** One entry of the results: the day or notebook, its first hit in its text, and its excerpt. */
+/**
+ * One entry of the results: the day, or the notebook entry, with the hit to select in the day's
+ * or notebook's text and the excerpt of its line.
+ */
 export interface SearchResult {
   readonly kind: SearchDocument['kind'];
   readonly key: string;
+  /** The hit a result opens at, in the whole day's or notebook's text. */
   readonly first: SearchHit;
   readonly excerpt: Excerpt;
+  /** Where the notebook entry starts in the notebook's text; 0 for a day. */
+  readonly entryStart: number;
+}
+
+/** The line a result shows: its extent and its first hit. */
+interface ShownLine {
+  readonly start: number;
+  readonly end: number;
+  readonly first: SearchHit;
 }
 
 /**
- * A matching document as a result: the line that holds its first hit, cut to at most
- * EXCERPT_LENGTH characters around that hit, with every hit of every term in it marked.
- * Null when the document holds none of the terms.
+ * The line that best shows why a document matched: the first line that holds every term, else
+ * the first of the lines holding the most terms; with its first hit (the one that starts first,
+ * longest on a tie). Null when the document holds none of the terms.
+ */
+export function shownLine(matcher: SearchMatcher, document: SearchDocument): ShownLine | null {
+  const { text } = document;
+  // For each line that holds a term (by its start): how many terms it holds, and its first hit.
+  const counts = new Map<number, number>();
+  const firsts = new Map<number, SearchHit>();
+  for (const term of matcher.terms) {
+    for (let hit = occurrence(term, document, 0); hit !== null;) {
+      const lineStart = text.lastIndexOf('\n', hit.start - 1) + 1;
+      counts.set(lineStart, (counts.get(lineStart) ?? 0) + 1);
+      const earlier = firsts.get(lineStart);
+      if (
+        earlier === undefined ||
+        hit.start < earlier.start ||
+        (hit.start === earlier.start && hit.end > earlier.end)
+      ) {
+        firsts.set(lineStart, hit);
+      }
+      // The term's first hit in a line is all that counts: go on from the next line.
+      const newline = text.indexOf('\n', hit.start);
+      hit = newline === -1 ? null : occurrence(term, document, newline + 1);
+    }
+  }
+  let best = -1;
+  let most = 0;
+  for (const [lineStart, count] of counts) {
+    if (count > most || (count === most && lineStart < best)) {
+      best = lineStart;
+      most = count;
+    }
+  }
+  const first = firsts.get(best);
+  if (first === undefined) return null;
+  const newline = text.indexOf('\n', first.start);
+  return { start: best, end: newline === -1 ? text.length : newline, first };
+}
+
+/**
+ * A matching document as a result: the line `shownLine` picks, cut to at most EXCERPT_LENGTH
+ * characters around its first hit, with every hit of every term in it marked. Null when the
+ * document holds none of the terms. `entryStart` is where the document starts in the text the
+ * result opens (a notebook entry inside its notebook).
  */
 export function describeMatch(
   matcher: SearchMatcher,
   document: SearchDocument,
+  entryStart = 0,
 ): SearchResult | null {
   const { text } = document;
-  const first = firstHit(matcher, document);
-  if (first === null) return null;
-  const lineStart = text.lastIndexOf('\n', first.start - 1) + 1;
-  const newline = text.indexOf('\n', first.start);
-  const lineEnd = newline === -1 ? text.length : newline;
+  const line = shownLine(matcher, document);
+  if (line === null) return null;
+  const { first } = line;
+  const lineStart = line.start;
+  const lineEnd = line.end;
   let from = lineStart;
   if (first.start - lineStart > EXCERPT_LEAD && lineEnd - lineStart > EXCERPT_LENGTH) {
     from = Math.max(lineStart, Math.min(first.start - EXCERPT_LEAD, lineEnd - EXCERPT_LENGTH));
@@ -172,14 +228,58 @@ export function describeMatch(
   return {
     kind: document.kind,
     key: document.key,
-    first,
+    first: { start: first.start + entryStart, end: first.end + entryStart },
     excerpt: {
       text: text.slice(from, to),
       hits,
       cutBefore: from > lineStart,
       cutAfter: to < lineEnd,
     },
+    entryStart,
   };
+}
+
+/** A log date at the start of a line: where a notebook entry begins. */
+const ENTRY_START = /(^|\n)\d{4}-\d{2}-\d{2} — /g;
+
+/**
+ * Where the entries of a notebook text start: at every line that begins with a log date, and at
+ * 0 for text before the first one.
+ */
+export function notebookEntryStarts(text: string): number[] {
+  const starts: number[] = [];
+  for (const match of text.matchAll(ENTRY_START)) starts.push(match.index + match[1]!.length);
+  if (starts[0] !== 0) starts.unshift(0);
+  return starts;
+}
+
+/**
+ * The results of a matching notebook: one for each of its entries that holds every term, each
+ * opening the notebook at that entry; a notebook whose terms are spread over several entries,
+ * none holding them all, is one result of its own.
+ */
+export function notebookResults(matcher: SearchMatcher, notebook: SearchDocument): SearchResult[] {
+  const { text } = notebook;
+  const starts = notebookEntryStarts(text);
+  const results: SearchResult[] = [];
+  starts.forEach((start, i) => {
+    const end = starts[i + 1] ?? text.length;
+    const entry =
+      notebook.folded === null
+        ? searchDocument('notebook', notebook.key, text.slice(start, end))
+        : {
+            kind: 'notebook' as const,
+            key: notebook.key,
+            text: text.slice(start, end),
+            folded: notebook.folded.slice(start, end),
+          };
+    if (!matchesAll(matcher, entry)) return;
+    const result = describeMatch(matcher, entry, start);
+    if (result !== null) results.push(result);
+  });
+  if (results.length > 0) return results;
+  const whole = describeMatch(matcher, notebook);
+  return whole === null ? [] : [whole];
 }
 
 /**

@@ -16,7 +16,15 @@ export function revealRange(surface: HTMLTextAreaElement, range: TextRange): voi
   const end = Math.min(Math.max(range.end, start), length);
   surface.focus({ preventScroll: true });
   surface.setSelectionRange(start, end);
-  const box = measureCaret(surface, start);
+  scrollOffsetIntoView(surface, start);
+}
+
+/**
+ * Scrolls a writing surface so that the line holding the offset is in view, a third of the way
+ * down when it lay outside; the focus and the selection stay where they are.
+ */
+export function scrollOffsetIntoView(surface: HTMLTextAreaElement, offset: number): void {
+  const box = measureCaret(surface, Math.min(offset, surface.value.length));
   const top = box.top - surface.getBoundingClientRect().top;
   if (top < 0 || top + box.height > surface.clientHeight) {
     surface.scrollTop = Math.max(0, surface.scrollTop + top - surface.clientHeight / 3);

@@ -1,6 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import {
   describeMatch,
+  notebookEntryStarts,
+  notebookResults,
   findDocuments,
   matchingDocuments,
   narrows,
@@ -205,6 +207,56 @@ describe('describeMatch', () => {
 
   it('is null for a text without any term', () => {
     expect(describeOf('lamp', 'tea')).toBeNull();
+  });
+
+  it.each([
+    // query, text, the line shown
+    ['red lamp', 'a lamp\nsome tea\nthe red lamp\nred lamp again', 'the red lamp'],
+    ['red lamp tea', 'lamp\nred tea\nlamp and red\nred', 'red tea'],
+    ['red lamp tea', 'tea\nlamp\nred lamp\nred lamp tea', 'red lamp tea'],
+    ['lamp', 'no\nthe lamp\nlamp', 'the lamp'],
+    ['"red lamp" tea', 'red\nlamp\ntea and a red lamp', 'tea and a red lamp'],
+    ['RED Lamp', 'Lamp\nred LAMP', 'red LAMP'],
+  ])('for %j shows the first line holding all words, else most of them', (query, text, line) => {
+    const result = describeOf(query, text)!;
+    expect(result.excerpt.text).toBe(line);
+    // The result opens at the first hit of that line.
+    const at = text.indexOf(line);
+    expect(result.first.start).toBeGreaterThanOrEqual(at);
+    expect(result.first.end).toBeLessThanOrEqual(at + line.length);
+  });
+});
+
+describe('notebook results', () => {
+  const NOTEBOOK =
+    '2025-03-10 — buy a red lamp\n\n' +
+    '2025-03-11 — paint\n\tthe wall red\n\n' +
+    '2025-03-12 — a lamp for the hall\n\n';
+  function resultsOf(query: string, text = NOTEBOOK) {
+    const matcher = searchMatcher(parseSearchQuery(query));
+    return notebookResults(matcher, searchDocument('notebook', 'idea', text));
+  }
+
+  it('splits a notebook into its entries, each starting at its log date', () => {
+    expect(notebookEntryStarts(NOTEBOOK)).toEqual([0, 29, 63]);
+    expect(notebookEntryStarts('loose words\n2025-03-10 — x\n')).toEqual([0, 12]);
+  });
+
+  it('makes every matching entry a result of its own, opening at its hit', () => {
+    const results = resultsOf('lamp');
+    expect(results.map((r) => [r.entryStart, r.excerpt.text])).toEqual([
+      [0, '2025-03-10 — buy a red lamp'],
+      [63, '2025-03-12 — a lamp for the hall'],
+    ]);
+    expect(NOTEBOOK.slice(results[1]!.first.start, results[1]!.first.end)).toBe('lamp');
+  });
+
+  it('takes an entry only when it holds every word; a notebook spread over entries is one result', () => {
+    expect(resultsOf('red wall').map((r) => r.entryStart)).toEqual([29]);
+    expect(resultsOf('red wall').map((r) => r.excerpt.text)).toEqual(['\tthe wall red']);
+    const spread = resultsOf('paint hall');
+    expect(spread.map((r) => r.entryStart)).toEqual([0]);
+    expect(spread).toHaveLength(1);
   });
 });
 

@@ -1,4 +1,12 @@
-import { useCallback, useEffect, useLayoutEffect, useRef, useState, type ReactNode } from 'react';
+import {
+  useCallback,
+  useEffect,
+  useLayoutEffect,
+  useMemo,
+  useRef,
+  useState,
+  type ReactNode,
+} from 'react';
 import { addDays, todayKey } from '../../model/calendar';
 import { normalizeSlug } from '../../model/state';
 import { memberText } from '../../model/textMap';
@@ -8,10 +16,11 @@ import { JournalEditor } from '../editor/JournalEditor';
 import { NotebookView } from '../notebook/NotebookView';
 import { readHideLogDates, storeHideLogDates } from '../notebook/logDatesPreference';
 import { GoToDate } from '../calendar/GoToDate';
-import { strippedOffset, stripLogDates } from '../notebook/notebookText';
+import { searchNotebook, stepHit, strippedOffset, stripLogDates } from '../notebook/notebookText';
 import type { TextRange } from '../search/revealRange';
 import { SearchPanel, type SearchTarget } from '../search/SearchPanel';
 import { Sidebar } from '../sidebar/Sidebar';
+import { readSidebarOpen, storeSidebarOpen } from '../sidebar/sidebarPreferences';
 import { drawerTabStops, nextTabStop } from './drawerFocus';
 import { hintText } from './hintText';
 import { KeyboardShortcuts } from './KeyboardShortcuts';
@@ -69,7 +78,19 @@ export function AppShell({ update }: AppShellProps) {
   const { state, commitBody, renameKeyword, addKeyword } = journal;
   const today = todayKey();
   const [nav, setNavState] = useState<Navigation>(() => initialNavigation(today));
-  const [sidebarOpen, setSidebarOpen] = useState(() => !isNarrowViewport());
+  // The sidebar opens as it was left; a narrow window starts with its drawer closed, since an
+  // open drawer would cover the page the window opens on.
+  const [sidebarOpen, setSidebarOpenState] = useState(
+    () => !isNarrowViewport() && (readSidebarOpen() ?? true),
+  );
+  const setSidebarOpen = useCallback((next: boolean | ((open: boolean) => boolean)) => {
+    setSidebarOpenState((was) => {
+      const open = typeof next === 'function' ? next(was) : next;
+      // Only a wide window's sidebar is remembered: a drawer closes by itself after each choice.
+      if (open !== was && !isNarrowViewport()) storeSidebarOpen(open);
+      return open;
+    });
+  }, []);
   const [hideLogDates, setHideLogDates] = useState(() => readHideLogDates());
   const [reveal, setReveal] = useState<Reveal | null>(null);
   const { view } = nav;
@@ -104,7 +125,7 @@ export function AppShell({ update }: AppShellProps) {
         setSidebarOpen(false);
       }
     },
-    [take],
+    [take, setSidebarOpen],
   );
 
   const onOpenNotebook = useCallback(
@@ -112,7 +133,7 @@ export function AppShell({ update }: AppShellProps) {
       take(openNotebook(navRef.current, slug));
       if (isNarrowViewport()) setSidebarOpen(false);
     },
-    [take],
+    [take, setSidebarOpen],
   );
 
   const onRenameKeyword = useCallback(
@@ -285,7 +306,26 @@ export function AppShell({ update }: AppShellProps) {
       window.removeEventListener('keydown', onEscape);
       window.removeEventListener('keydown', onTab);
     };
-  }, [openOverlay, take]);
+  }, [openOverlay, take, setSidebarOpen]);
+
+  // The notebook search's current hit: it starts at the first for every notebook and query.
+  const notebookSlug = view.kind === 'notebook' ? view.slug : null;
+  const notebookText =
+    notebookSlug === null ? '' : (memberText(state.notebooks, notebookSlug) ?? '');
+  const stripped = hideLogDates && !unlocked;
+  const hitCount = useMemo(() => {
+    if (notebookSlug === null) return 0;
+    const found = searchNotebook(
+      stripped ? stripLogDates(notebookText) : notebookText,
+      nav.searchQuery,
+    );
+    return found.kind === 'hits' ? found.hits.length : 0;
+  }, [notebookSlug, notebookText, stripped, nav.searchQuery]);
+  const hitKey = `${notebookSlug ?? ''}\n${nav.searchQuery}`;
+  const [hitAt, setHitAt] = useState({ key: hitKey, index: 0 });
+  const currentHit = hitAt.key === hitKey ? Math.min(hitAt.index, Math.max(0, hitCount - 1)) : 0;
+  const onStepHit = (step: 1 | -1) =>
+    setHitAt({ key: hitKey, index: stepHit(currentHit, hitCount, step) });
 
   const shownReveal =
     reveal !== null &&
@@ -346,6 +386,9 @@ export function AppShell({ update }: AppShellProps) {
               setNav({ ...navRef.current, unlockedNotebook: unlocked ? null : view.slug })
             }
             onDelete={() => onDeleteNotebook(view.slug)}
+            hitCount={hitCount}
+            currentHit={currentHit}
+            onStepHit={onStepHit}
           />
         )}
         {update?.banner}
@@ -372,6 +415,8 @@ export function AppShell({ update }: AppShellProps) {
             onChange={(text) => journal.setNotebook(view.slug, text)}
             onActivate={closeSidebar}
             selection={shownReveal}
+            currentHit={currentHit}
+            onOpenDay={onOpenJournal}
           />
         )}
         <SaveAlert

@@ -80,6 +80,12 @@ interface NotebookMastProps extends SidebarToggleProps {
   readonly onToggleEditing: () => void;
   /** Asks to delete the notebook. */
   readonly onDelete: () => void;
+  /** How many hits the search has; 0 without a query or without a hit. */
+  readonly hitCount: number;
+  /** Which hit is the current one. */
+  readonly currentHit: number;
+  /** Moves to the next (1) or the previous (-1) hit. */
+  readonly onStepHit: (step: 1 | -1) => void;
 }
 
 interface SwitchProps {
@@ -127,7 +133,37 @@ export function NotebookMast(props: NotebookMastProps) {
           spellCheck={false}
           value={query}
           onChange={(event) => props.onQuery(event.target.value)}
+          onKeyDown={(event) => {
+            if (event.key !== 'Enter' || event.nativeEvent.isComposing) return;
+            event.preventDefault();
+            props.onStepHit(event.shiftKey ? -1 : 1);
+          }}
         />
+        {props.hitCount > 0 && (
+          <div className="notebook-hit-nav">
+            <span className="notebook-hit-count" role="status">
+              {props.currentHit + 1} of {props.hitCount}
+            </span>
+            <button
+              type="button"
+              className="ghost tiny"
+              aria-label="Previous hit"
+              title="Previous hit (Shift+Enter)"
+              onClick={() => props.onStepHit(-1)}
+            >
+              ↑
+            </button>
+            <button
+              type="button"
+              className="ghost tiny"
+              aria-label="Next hit"
+              title="Next hit (Enter)"
+              onClick={() => props.onStepHit(1)}
+            >
+              ↓
+            </button>
+          </div>
+        )}
       </div>
       <Switch
         on={hideLogDates}

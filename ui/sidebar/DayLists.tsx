@@ -7,6 +7,7 @@ import {
   type DayTreeMonth,
 } from '../../model/calendar';
 import type { JournalState } from '../../model/state';
+import { readOpenDayGroups, storeDayGroupOpen } from './sidebarPreferences';
 
 interface DayListProps {
   readonly journals: JournalState['journals'];
@@ -66,7 +67,7 @@ export const DayTree = memo(function DayTree({
   return (
     <div className="journal-tree">
       {years.map((year) => (
-        <OpenedGroup key={year.year} label={year.year}>
+        <OpenedGroup key={year.year} groupKey={String(year.year)} label={year.year}>
           {() =>
             year.months.map((month) => (
               <MonthGroup
@@ -85,6 +86,8 @@ export const DayTree = memo(function DayTree({
 });
 
 interface OpenedGroupProps {
+  /** The group's name in what the sidebar remembers: the year, or year and month. */
+  readonly groupKey: string;
   readonly label: ReactNode;
   /** What the group holds, drawn when it opens. */
   readonly children: () => ReactNode;
@@ -95,10 +98,19 @@ interface OpenedGroupProps {
  * years starts with a dozen closed years in its tree, not a group for every month and a button for
  * every day it ever had.
  */
-function OpenedGroup({ label, children }: OpenedGroupProps) {
-  const [open, setOpen] = useState(false);
+function OpenedGroup({ groupKey, label, children }: OpenedGroupProps) {
+  // A group left open at the last start opens again; each toggle is remembered.
+  const [open, setOpen] = useState(() => readOpenDayGroups().has(groupKey));
   return (
-    <details onToggle={(event) => setOpen(event.currentTarget.open)}>
+    <details
+      open={open}
+      onToggle={(event) => {
+        const now = event.currentTarget.open;
+        if (now === open) return;
+        setOpen(now);
+        storeDayGroupOpen(groupKey, now);
+      }}
+    >
       <summary>{label}</summary>
       {open && children()}
     </details>
@@ -120,7 +132,7 @@ const MonthGroup = memo(function MonthGroup({
   onOpenJournal,
 }: MonthGroupProps) {
   return (
-    <OpenedGroup label={month.label}>
+    <OpenedGroup groupKey={month.key} label={month.label}>
       {() => (
         <ul>
           {month.days.map((date) => (

@@ -11,6 +11,11 @@ export interface UpdateView {
   /** Whether this is the primary, lamp-coloured state. */
   readonly primary: boolean;
   readonly detail: string | null;
+  /**
+   * Whether the detail is a quiet line that can be put away until the next check: a check that
+   * failed (offline, most likely) is no news that needs an answer.
+   */
+  readonly quiet?: boolean;
 }
 
 /**
@@ -69,6 +74,15 @@ export function railView(status: UpdateStatus): UpdateView {
         detail: `Installing version ${status.version}.`,
       };
     case 'error':
+      if (status.message === CHECK_FAILED) {
+        return {
+          label: 'Check for Updates',
+          action: 'check',
+          primary: false,
+          detail: CHECK_FAILED,
+          quiet: true,
+        };
+      }
       return { label: 'Try again', action: status.retry, primary: false, detail: status.message };
   }
 }
