@@ -66,7 +66,7 @@ test('the day, the open sidebar, a notebook and the narrow drawer', async ({ pag
 
   await page.keyboard.press('Control+K');
   await page.getByRole('combobox', { name: 'Search the journal' }).fill('lamp');
-  await expect(page.getByRole('option')).toHaveCount(2);
+  await expect(page.getByRole('option')).toHaveCount(3);
   await picture(page, 'search');
   await page.keyboard.press('Escape');
 

@@ -25,7 +25,8 @@ import { stateToFiles } from '../../store/folder';
 import { FOLDER_UNREADABLE_MESSAGE, REMEMBER_FOLDER_FAILED_MESSAGE } from '../../store/lifecycle';
 import { markdownToState } from '../../store/markdown';
 import { recoveredCopiesMessage } from '../../store/recovery';
-import { WRITE_FAILED_MESSAGE } from '../../store/store';
+import { saveFailureMessage } from '../../store/saveFailure';
+import { folderGoneMessage, WRITE_FAILED_MESSAGE } from '../../store/store';
 import {
   startDesktop,
   storeUi,
@@ -129,6 +130,15 @@ function blockedTemporaryFiles(relativePaths: string[]): Fault {
   };
 }
 
+// What a failed save says: a file system remounted read-only or filled up names its cause; a
+// folder standing where a temporary file belongs is no cause the page can name.
+const READ_ONLY_MESSAGE = MOUNTS
+  ? saveFailureMessage('Read-only file system (os error 30)', 'posix')
+  : WRITE_FAILED_MESSAGE;
+const FULL_DISK_MESSAGE = MOUNTS
+  ? saveFailureMessage('No space left on device (os error 28)', 'posix')
+  : WRITE_FAILED_MESSAGE;
+
 const READ_ONLY: Fault = MOUNTS
   ? {
       prepare: (folder) => mountTmpfs(folder, '1m'),
@@ -208,6 +218,13 @@ function shownMessage(desktop: Desktop): Promise<string | null> {
   );
 }
 
+/** The labels of the buttons in the sidebar's error box. */
+function boxButtons(desktop: Desktop): Promise<string[]> {
+  return desktop.driver.executeScript<string[]>(
+    "return [...document.querySelectorAll('aside.rail .rail-error button')].map((b) => b.textContent)",
+  );
+}
+
 async function clickButton(desktop: Desktop, css: string, label: string): Promise<void> {
   const buttons = await desktop.driver.findElements(By.css(css));
   for (const button of buttons) {
@@ -244,11 +261,11 @@ const WORDS = 'words written while the disk fails\n';
 
 describe(`a failing journal folder (${MODE})`, () => {
   it.each([
-    ['read-only', READ_ONLY],
-    ['full', FULL_DISK],
+    ['read-only', READ_ONLY, READ_ONLY_MESSAGE],
+    ['full', FULL_DISK, FULL_DISK_MESSAGE],
   ])(
-    'when it is %s: the message shows, the words stay, Retry save writes them once it is healed',
-    async (_name, fault) => {
+    'when it is %s: the message says why, the words stay, Retry save writes them once it is healed',
+    async (_name, fault, message) => {
       const root = await testRoot();
       const journal = path.join(root, 'Journal');
       await fault.prepare(journal);
@@ -264,8 +281,9 @@ describe(`a failing journal folder (${MODE})`, () => {
         (snapshot) => snapshot.persistError !== null,
         'the write failing',
       );
-      expect(failed.persistError).toBe(WRITE_FAILED_MESSAGE);
-      expect(await shownMessage(desktop)).toBe(WRITE_FAILED_MESSAGE);
+      expect(failed.persistError).toBe(message);
+      expect(await shownMessage(desktop)).toBe(message);
+      expect(await boxButtons(desktop)).toEqual(['Retry save']);
       expect(failed.state.journals[TODAY]).toBe(WORDS);
       expect(await journalOnDisk(journal)).toEqual(stateToFiles(SAMPLE));
 
@@ -305,7 +323,7 @@ describe(`a failing journal folder (${MODE})`, () => {
       11_000,
       'the message in the page column',
     );
-    expect(await alert.findElement(By.css('p')).getText()).toBe(WRITE_FAILED_MESSAGE);
+    expect(await alert.findElement(By.css('p')).getText()).toBe(READ_ONLY_MESSAGE);
     const toggle = await desktop.driver.findElement(By.css('.mast [aria-controls="sidebar"]'));
     expect(await toggle.getAttribute('aria-label')).toBe('Show sidebar (saving failed)');
     expect(await toggle.findElements(By.css('.toggle-mark'))).toHaveLength(1);
@@ -337,34 +355,123 @@ describe(`a failing journal folder (${MODE})`, () => {
     ['removed', (journal: string) => rm(journal, { recursive: true })],
     ['renamed', (journal: string) => rename(journal, `${journal} moved`)],
   ])(
-    'when it is %s while the program runs: the whole journal is written there again',
+    'when it is %s while the program runs: it is not made again until the user says where the journal goes',
     async (name, fault) => {
       const root = await testRoot();
       const journal = path.join(root, 'Journal');
       await putFiles(journal, stateToFiles(SAMPLE));
       const config = path.join(root, 'config');
       await remember(config, journal);
-      const { desktop } = await start(config);
+      const elsewhere = path.join(root, 'Elsewhere');
+      await mkdir(elsewhere);
+      const { desktop } = await start(config, {
+        dialogs: { pick_folder: elsewhere, confirm: true },
+      });
 
       await fault(journal);
       await setBody(desktop, TODAY, WORDS);
-      const expected = { ...stateToFiles(SAMPLE), [`journals/${TODAY}.md`]: WORDS };
+      const gone = await waitForStoreUi(
+        desktop,
+        (snapshot) => snapshot.persistAction === 'folder-gone',
+        'the folder found gone',
+      );
+      expect(gone.persistError).toBe(folderGoneMessage(journal));
+      expect(gone.state.journals[TODAY]).toBe(WORDS);
+      expect(await shownMessage(desktop)).toBe(folderGoneMessage(journal));
+      expect(await boxButtons(desktop)).toEqual(['Make it again here', 'Choose another folder']);
+      // More words, and time for any write: the folder stays gone.
+      await setBody(desktop, TODAY, `${WORDS}and more\n`);
+      await new Promise((resolve) => setTimeout(resolve, 1000));
+      expect(await journalOnDisk(journal).catch(() => null)).toBeNull();
+      if (name === 'renamed') {
+        expect(await journalOnDisk(`${journal} moved`)).toEqual(stateToFiles(SAMPLE));
+      }
+
+      const expected = { ...stateToFiles(SAMPLE), [`journals/${TODAY}.md`]: `${WORDS}and more\n` };
+      const target = name === 'removed' ? journal : elsewhere;
+      await clickButton(
+        desktop,
+        'aside.rail .rail-error button',
+        name === 'removed' ? 'Make it again here' : 'Choose another folder',
+      );
       // The files go in one after another: wait for the last, then say what differs, if any.
       await withTimeout(
         desktop.driver.wait(async () => {
-          const files: Record<string, string> = await journalOnDisk(journal).catch(() => ({}));
+          const files: Record<string, string> = await journalOnDisk(target).catch(() => ({}));
           return isDeepStrictEqual(files, expected);
         }, 15_000),
         16_000,
         'the journal written again',
       ).catch(() => undefined);
-      expect(await journalOnDisk(journal)).toEqual(expected);
-      expect((await storeUi(desktop))?.persistError).toBeNull();
-      if (name === 'renamed') {
-        expect(await journalOnDisk(`${journal} moved`)).toEqual(stateToFiles(SAMPLE));
-      }
+      expect(await journalOnDisk(target)).toEqual(expected);
+      const after = await storeUi(desktop);
+      expect(after?.persistError).toBeNull();
+      expect(after?.dataDir).toBe(target);
     },
   );
+});
+
+describe('Change folder in the real program', () => {
+  /** Runs the sidebar's Change folder operation and waits for it to end. */
+  function changeFolder(desktop: Desktop): Promise<void> {
+    return desktop.driver.executeAsyncScript<void>(
+      'const done = arguments[arguments.length - 1];' +
+        'window.__dovrelStore.operations.changeFolder().then(() => done(), () => done());',
+    );
+  }
+
+  it.each([
+    ['an empty folder', {}, 'copied'],
+    ['a folder holding a journal', { 'journals/2023-01-01.md': 'an old day\n' }, 'opened'],
+  ])('to %s: Cancel changes nothing, and the accept button does it', async (_name, files, done) => {
+    const root = await testRoot();
+    const journal = path.join(root, 'Journal');
+    await putFiles(journal, stateToFiles(SAMPLE));
+    const config = path.join(root, 'config');
+    await remember(config, journal);
+    const other = path.join(root, 'Other');
+    await mkdir(other);
+    await putFiles(other, files);
+    const { desktop } = await start(config, { dialogs: { pick_folder: other, confirm: false } });
+    const settings = path.join(config, 'app.dovrel.journal/settings.json');
+
+    await changeFolder(desktop);
+    expect((await storeUi(desktop))?.dataDir).toBe(journal);
+    expect(await journalOnDisk(other)).toEqual(files);
+    expect(JSON.parse(await readFile(settings, 'utf8'))).toEqual({ dataDir: journal });
+    expect(await journalOnDisk(journal)).toEqual(stateToFiles(SAMPLE));
+
+    await desktop.setDialogAnswers({ pick_folder: other, confirm: true });
+    await clickButton(desktop, 'aside.rail button', 'Change folder');
+    const switched = await waitForStoreUi(
+      desktop,
+      (snapshot) => snapshot.dataDir === other,
+      'the folder changed',
+    );
+    // The folder is remembered once the switch is done.
+    await withTimeout(
+      desktop.driver.wait(
+        () =>
+          readFile(settings, 'utf8').then(
+            (text) => text.includes('Other'),
+            () => false,
+          ),
+        15_000,
+      ),
+      16_000,
+      'the new folder remembered',
+    );
+    expect(JSON.parse(await readFile(settings, 'utf8'))).toEqual({ dataDir: other });
+    if (done === 'copied') {
+      await waitForStoreUi(desktop, (s) => s.persistError === null, 'the copy written');
+      expect(await journalOnDisk(other)).toEqual(stateToFiles(switched.state));
+      expect(switched.state.journals).toEqual(SAMPLE.journals);
+    } else {
+      expect(switched.state.journals).toEqual({ '2023-01-01': 'an old day\n' });
+    }
+    // The journal left behind stays where it is.
+    expect(await journalOnDisk(journal)).toEqual(stateToFiles(SAMPLE));
+  });
 });
 
 describe(`a settings folder that cannot be written (${MODE})`, () => {
@@ -389,7 +496,7 @@ describe(`a settings folder that cannot be written (${MODE})`, () => {
     await fault.inject(config);
     const picked = path.join(root, 'Picked');
     await mkdir(picked);
-    const { desktop } = await start(config, { dialogs: { pick_folder: picked } });
+    const { desktop } = await start(config, { dialogs: { pick_folder: picked, confirm: true } });
 
     const first = await waitForStoreUi(
       desktop,
