@@ -415,12 +415,14 @@ TEST_F(LargeBatch, FailedSwapStopsThereAndRemovesTheLaterCompanions) {
 TEST(WriteFiles, NotebookNamesInAnyScriptRoundTripThroughTheFolder) {
   TempFolder temp;
   const std::vector<std::string> names = {
-      "notebooks/\xD0\xB8\xD0\xB4\xD0\xB5\xD1\x8F.md",          // идея
-      "notebooks/\xE6\x97\xA5\xE8\xA8\x98.md",                    // 日記
-      "notebooks/id\xC3\xA9" "e.md",                                   // idée, composed
-      "notebooks/ide\xCC\x81" "e.md",                                  // idée, decomposed
-      "notebooks/work-\xE6\x97\xA5\xE8\xAA\x8C.md",               // work-日誌
-      "notebooks/\xF0\x9D\x90\x80.md",                              // a letter beyond the BMP
+      "notebooks/\xD0\xB8\xD0\xB4\xD0\xB5\xD1\x8F.md",  // идея
+      "notebooks/\xE6\x97\xA5\xE8\xA8\x98.md",          // 日記
+      "notebooks/id\xC3\xA9"
+      "e.md",  // idée, composed
+      "notebooks/ide\xCC\x81"
+      "e.md",                                        // idée, decomposed
+      "notebooks/work-\xE6\x97\xA5\xE8\xAA\x8C.md",  // work-日誌
+      "notebooks/\xF0\x9D\x90\x80.md",               // a letter beyond the BMP
   };
   FolderFiles files;
   for (const std::string& name : names) files.emplace(name, "entry of " + name);
