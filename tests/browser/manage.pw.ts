@@ -170,6 +170,41 @@ test.describe('a notebook', () => {
 });
 
 test.describe('the sidebar', () => {
+  test('the narrow drawer’s toggle never covers what the drawer holds, however far it is scrolled', async ({
+    page,
+  }) => {
+    const keywords = Array.from({ length: 30 }, (_, i) => `word${i}`);
+    await page.setViewportSize({ width: 760, height: 560 });
+    await openJournal(page, { keywords, notebooks: { word1: '2025-03-01 — a\n\n' } });
+    for (const view of ['journal', 'notebook']) {
+      if (view === 'notebook') {
+        await page.getByRole('button', { name: 'Show sidebar' }).click();
+        await railEntry(page, 'word1').click();
+      }
+      await page.getByRole('button', { name: 'Show sidebar' }).click();
+      const toggle = await page.locator('.mast [aria-controls="sidebar"]').boundingBox();
+      for (const scroll of [0, 100, 333, 10_000]) {
+        await rail(page).evaluate((r, top) => (r.scrollTop = top), scroll);
+        // Whatever lies under the toggle's corners is the toggle or the drawer's head.
+        const covered = await page.evaluate((box) => {
+          const points = [
+            [box.x + 2, box.y + 2],
+            [box.x + box.width - 2, box.y + box.height - 2],
+            [box.x + 2, box.y + box.height - 2],
+          ];
+          return points.map(([x, y]) => {
+            const under = document
+              .elementsFromPoint(x!, y!)
+              .find((element) => !element.closest('.mast') && element.closest('aside.rail'));
+            return under === undefined || under.closest('.rail-head') !== null;
+          });
+        }, toggle!);
+        expect(covered, `${view}, scrolled ${scroll}`).toEqual([true, true, true]);
+      }
+      await page.getByRole('button', { name: 'Hide sidebar' }).click();
+    }
+  });
+
   test('comes back closed, and with the day groups open as they were left', async ({ page }) => {
     await openJournal(page, { journals: { '2025-01-02': 'a day', '2024-12-31': 'older' } });
     const tree = rail(page).locator('.journal-tree');

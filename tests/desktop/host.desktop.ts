@@ -8,7 +8,7 @@ import { execFileSync } from 'node:child_process';
 import { existsSync, readdirSync, readFileSync } from 'node:fs';
 import { mkdir, readFile, rm, writeFile } from 'node:fs/promises';
 import path from 'node:path';
-import { By } from 'selenium-webdriver';
+import { By, until } from 'selenium-webdriver';
 import { fileURLToPath } from 'node:url';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { decodePng } from './png';
@@ -514,5 +514,35 @@ describe('the real file dialogs, by keyboard', () => {
     expect(await answerDialog('confirm', question, ['Return'])).toEqual({ value: false });
     expect(await answerDialog('confirm', question, ['Escape'])).toEqual({ value: false });
     expect(await answerDialog('confirm', question, ['Tab', 'Return'])).toEqual({ value: true });
+  });
+
+  /** Right-clicks the element with real pointer events; answers the windows that came up. */
+  async function rightClick(css: string): Promise<string[]> {
+    const element = await desktop.driver.wait(until.elementLocated(By.css(css)), 15_000);
+    const rect = await element.getRect();
+    const [window] = visibleWindows();
+    if (window === undefined) throw new Error('the program has no visible window');
+    const geometry = xdotool('getwindowgeometry', '--shell', window);
+    const at = (name: string) =>
+      Number(new RegExp(`^${name}=(\\d+)$`, 'm').exec(geometry)?.[1] ?? 0);
+    const before = visibleWindows();
+    xdotool(
+      'mousemove',
+      '--sync',
+      String(at('X') + Math.round(rect.x + rect.width / 2)),
+      String(at('Y') + Math.round(rect.y + rect.height / 2)),
+    );
+    xdotool('click', '3');
+    await sleep(700);
+    return visibleWindows().filter((shown) => !before.includes(shown));
+  }
+
+  it('a right-click shows no menu outside a text field, and the edit menu in one', async () => {
+    expect(await rightClick('aside.rail .rail-head')).toEqual([]);
+    expect(await rightClick('.mast')).toEqual([]);
+    const menus = await rightClick('.editor-face');
+    expect(menus.length).toBeGreaterThan(0);
+    xdotool('key', 'Escape');
+    await sleep(300);
   });
 });
