@@ -20,9 +20,9 @@ namespace dovrel::windows {
 template <typename Interface>
 struct InterfaceId;
 
-#define DOVREL_INTERFACE_ID(Interface) \
-  template <>                          \
-  struct InterfaceId<Interface> {      \
+#define DOVREL_INTERFACE_ID(Interface)                  \
+  template <>                                           \
+  struct InterfaceId<Interface> {                       \
     static const IID& get() { return IID_##Interface; } \
   }
 

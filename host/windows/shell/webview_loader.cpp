@@ -25,9 +25,8 @@ Result<WebViewLoader> WebViewLoader::beside_program() {
 
 Result<WebViewLoader> WebViewLoader::at(const fs::path& dll) {
   // A full path, and the DLL's own dependencies from System32 only.
-  HMODULE module =
-      LoadLibraryExW(dll.c_str(), nullptr,
-                     LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
+  HMODULE module = LoadLibraryExW(dll.c_str(), nullptr,
+                                  LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
   if (module == nullptr) return fail(std::string(kNoLoaderMessage));
   auto create = reinterpret_cast<CreateEnvironment>(
       reinterpret_cast<void*>(GetProcAddress(module, "CreateCoreWebView2EnvironmentWithOptions")));

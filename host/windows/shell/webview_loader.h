@@ -45,13 +45,14 @@ class WebViewLoader {
   Result<std::wstring> runtime_version() const;
 
   // Starts making the browser environment; the handler receives it.
-  HRESULT create_environment(const fs::path& user_data, ICoreWebView2EnvironmentOptions* options,
-                             ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* done) const;
+  HRESULT create_environment(
+      const fs::path& user_data, ICoreWebView2EnvironmentOptions* options,
+      ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* done) const;
 
  private:
-  using CreateEnvironment = HRESULT(STDAPICALLTYPE*)(
-      PCWSTR, PCWSTR, ICoreWebView2EnvironmentOptions*,
-      ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler*);
+  using CreateEnvironment =
+      HRESULT(STDAPICALLTYPE*)(PCWSTR, PCWSTR, ICoreWebView2EnvironmentOptions*,
+                               ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler*);
   using GetVersion = HRESULT(STDAPICALLTYPE*)(PCWSTR, LPWSTR*);
   WebViewLoader(HMODULE module, CreateEnvironment create, GetVersion version)
       : module_(module), create_(create), version_(version) {}

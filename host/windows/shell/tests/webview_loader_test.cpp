@@ -33,12 +33,11 @@ TEST(WebViewLoader, RealLoaderReportsNoRuntimeUnderWine) {
 
 TEST(ComHelpers, CallbackCountsReferencesAndAnswersItsInterfacesOnly) {
   int calls = 0;
-  auto handler = callback<ICoreWebView2ExecuteScriptCompletedHandler>(
-      [&](HRESULT, LPCWSTR result) {
-        ++calls;
-        EXPECT_STREQ(result, L"42");
-        return S_OK;
-      });
+  auto handler = callback<ICoreWebView2ExecuteScriptCompletedHandler>([&](HRESULT, LPCWSTR result) {
+    ++calls;
+    EXPECT_STREQ(result, L"42");
+    return S_OK;
+  });
   ASSERT_TRUE(handler);
   EXPECT_EQ(handler->Invoke(S_OK, L"42"), S_OK);
   EXPECT_EQ(calls, 1);
