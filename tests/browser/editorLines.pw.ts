@@ -73,6 +73,27 @@ test.describe('no dead end at a filed clip', () => {
     await expect(tip).toHaveCount(0, { timeout: 5000 });
   });
 
+  test('over a filed clip of several lines, the tip stands beside the clip, never over its words', async ({
+    page,
+  }) => {
+    const text = 'morning\n/idea buy a lamp\n  with a linen shade\n  for the desk\n\nlater';
+    await openAt(page, `${text}|`, {
+      filed: [filedKey('idea', 'buy a lamp\nwith a linen shade\nfor the desk')],
+    });
+    const first = await charBox(page, text.indexOf('buy'));
+    const last = await charBox(page, text.indexOf('desk'));
+    // The pointer on the first line of the clip, where the old tip fell over the second.
+    await page.mouse.move(first.x + 20, first.y + first.height / 2);
+    const tip = page.locator('.clip-tip');
+    await expect(tip).toHaveText('double click to edit.');
+    const box = (await tip.boundingBox())!;
+    expect(box.y).toBeGreaterThanOrEqual(last.bottom);
+    await page.mouse.move(last.x + 5, last.y + last.height / 2);
+    await expect
+      .poll(async () => (await tip.boundingBox())?.y ?? 0)
+      .toBeGreaterThanOrEqual(last.bottom);
+  });
+
   test('nothing is said for an edit that is not refused', async ({ page }) => {
     await openAt(page, `${TEXT}\n\n|`, { filed: FILED });
     await page.keyboard.type('fine');

@@ -163,7 +163,7 @@ test.describe('editing a filed clip', () => {
     await expect(page.locator('.editor-face')).toHaveAccessibleName('Journal (clip in editing)');
   });
 
-  test('hovering a locked clip shows the tooltip below and right of the pointer', async ({
+  test('hovering a locked clip shows the tooltip right of the pointer, just below the clip', async ({
     page,
   }) => {
     await openDay(page, { text: TEXT, filed: FILED });
@@ -174,7 +174,13 @@ test.describe('editing a filed clip', () => {
     await expect(tip).toHaveText('double click to edit.');
     await expect(editor).toHaveClass(/\bis-clip-locked\b/);
     const box = (await tip.boundingBox())!;
-    expect(box.y).toBeCloseTo(lamp.y + 14, 0);
+    // Below the clip's line, so its words stay in sight.
+    const line = await page
+      .locator(`.highlight [data-locked-clip]`)
+      .evaluateAll((runs) =>
+        Math.max(...runs.flatMap((r) => [...r.getClientRects()].map((c) => c.bottom))),
+      );
+    expect(box.y).toBeCloseTo(line + 4, 0);
     expect(box.x).toBeCloseTo(lamp.x + 10, 0);
 
     const plain = await pointAt(page, 2);

@@ -28,3 +28,25 @@ export function lockedClipAt(layer: HTMLElement | null, x: number, y: number): n
   }
   return null;
 }
+
+/** The height kept for the clip tip where it is placed beside a clip, in pixels. */
+const TIP_ROOM = 32;
+
+/**
+ * Where a tip belongs that must not cover the locked clip of the token start: just under the
+ * clip's last line, or just above its first when there is no room below in the window. Null
+ * when the layer draws no such clip.
+ */
+export function tipTopBesideClip(layer: HTMLElement | null, start: number): number | null {
+  if (layer === null) return null;
+  let top = Infinity;
+  let bottom = -Infinity;
+  for (const run of layer.querySelectorAll<HTMLElement>(`[data-locked-clip="${start}"]`)) {
+    for (const rect of run.getClientRects()) {
+      top = Math.min(top, rect.top);
+      bottom = Math.max(bottom, rect.bottom);
+    }
+  }
+  if (!Number.isFinite(top)) return null;
+  return bottom + TIP_ROOM <= window.innerHeight ? bottom + 4 : Math.max(0, top - TIP_ROOM);
+}

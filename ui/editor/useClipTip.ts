@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState } from 'react';
 import type { CaretBox } from './measure';
 import { LOCKED_CLIP_TIP } from './editFilter';
-import { lockedClipAt } from './hitTest';
+import { lockedClipAt, tipTopBesideClip } from './hitTest';
 
 /** How long the tip stays when it tells why an edit was refused. */
 const REFUSAL_TIP_MS = 2000;
@@ -41,13 +41,18 @@ export function useClipTip(date: string, layer: () => HTMLElement | null): ClipT
       const hit = lockedClipAt(layer(), x, y);
       clearTimeout(timer.current);
       if (hit !== null && lockedStarts.has(hit)) {
-        setTip({ date, top: y + 14, left: x + 10, text: LOCKED_CLIP_TIP });
+        // Beside the clip, never over its words.
+        const top = tipTopBesideClip(layer(), hit) ?? y + 14;
+        setTip({ date, top, left: x + 10, text: LOCKED_CLIP_TIP });
       } else {
         setTip(null);
       }
     },
     tell(box, text) {
-      setTip({ date, top: box.top + box.height + 4, left: box.left, text });
+      // Under the caret's line, or beside the locked clip the caret is in.
+      const at = lockedClipAt(layer(), box.left + 1, box.top + box.height / 2);
+      const top = (at === null ? null : tipTopBesideClip(layer(), at)) ?? box.top + box.height + 4;
+      setTip({ date, top, left: box.left, text });
       clearTimeout(timer.current);
       const ms = text === LOCKED_CLIP_TIP ? REFUSAL_TIP_MS : LONG_REFUSAL_TIP_MS;
       timer.current = setTimeout(() => setTip(null), ms);
