@@ -74,6 +74,8 @@ export function JournalEditor(props: JournalEditorProps) {
   const [active, setActive] = useState<ActiveItem>(NO_ACTIVE_ITEM);
   const [editing, setEditing] = useState<EditingClip | null>(null);
   const frame = useRef(0);
+  /** How many texts from elsewhere the surface was given. */
+  const outsideTexts = useRef(0);
   const tip = useClipTip(date, () => layerRef.current);
   const editingStart = editing !== null && editing.date === date ? editing.start : null;
   const day = useDayView(date, newest.text, files, filed, caret, editingStart);
@@ -164,15 +166,16 @@ export function JournalEditor(props: JournalEditorProps) {
   const placeCaret = (edit: ProposedEdit, typedByEngine: boolean): void => {
     const face = faceRef.current;
     if (face === null) return;
-    const next = face.value;
     const { start, end } = edit.selection;
     if (!typedByEngine) face.setSelectionRange(start, end);
     parts.setCaret(face.selectionStart);
     cancelAnimationFrame(frame.current);
+    // A text from elsewhere before the frame moves the caret its own way (every later edit
+    // cancels the frame).
+    const shownText = outsideTexts.current;
     frame.current = requestAnimationFrame(() => {
       const shown = faceRef.current;
-      // Keys typed before this frame have moved on from the edit: their caret stands.
-      if (shown === null || shown.value !== next) return;
+      if (shown === null || outsideTexts.current !== shownText) return;
       if (!typedByEngine) {
         shown.setSelectionRange(start, end);
         shown.focus();
@@ -192,6 +195,7 @@ export function JournalEditor(props: JournalEditorProps) {
     if (face === null || face.value === text) return;
     const keep = Math.min(face.selectionStart, text.length);
     sessionRef.current?.forgetHistory();
+    outsideTexts.current++;
     face.value = text;
     face.setSelectionRange(keep, keep);
     onScroll();
