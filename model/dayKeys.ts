@@ -1,3 +1,4 @@
+import { singleSlot } from './memo';
 import type { FiledKey } from './clips';
 
 /**
@@ -19,7 +20,7 @@ interface DayPlaces {
   readonly keys: readonly FiledKey[];
 }
 
-let last: DayPlaces | null = null;
+const lastPlaces = singleSlot<DayPlaces>();
 
 /** A list made here from another: that list, and the places where the two may differ. */
 interface Derivation {
@@ -30,6 +31,7 @@ interface Derivation {
 const derivations = new WeakMap<readonly FiledKey[], Derivation>();
 
 function placesOf(filed: readonly FiledKey[], dateKey: string): DayPlaces {
+  const last = lastPlaces.get();
   if (last?.filed === filed && last.dateKey === dateKey) return last;
   const prefix = dateKey + '\n';
   const positions: number[] = [];
@@ -40,8 +42,9 @@ function placesOf(filed: readonly FiledKey[], dateKey: string): DayPlaces {
       keys.push(key);
     }
   });
-  last = { filed, dateKey, positions, keys };
-  return last;
+  const places: DayPlaces = { filed, dateKey, positions, keys };
+  lastPlaces.set(places);
+  return places;
 }
 
 /** The keys of the filed list that belong to the day (start with its date key and a line feed), in filed order. */
@@ -71,7 +74,7 @@ export function withDayKeysReplaced(
     keys[index] = to;
   }
   derivations.set(next, { from: filed, positions });
-  last = { filed: next, dateKey, positions: places.positions, keys };
+  lastPlaces.set({ filed: next, dateKey, positions: places.positions, keys });
   return next;
 }
 
@@ -89,12 +92,12 @@ export function withDayKeysAppended(
   const next = [...filed, ...added];
   const positions = added.map((_, i) => filed.length + i);
   derivations.set(next, { from: filed, positions });
-  last = {
+  lastPlaces.set({
     filed: next,
     dateKey,
     positions: [...places.positions, ...positions],
     keys: [...places.keys, ...added],
-  };
+  });
   return next;
 }
 
