@@ -1,6 +1,12 @@
 #include "assets.h"
 
+// Linux builds compress the page with brotli; the Windows build with zlib,
+// since Debian ships no brotli for MinGW (see docs/windows.md).
+#ifdef DOVREL_ASSETS_ZLIB
+#include <zlib.h>
+#else
 #include <brotli/decode.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -66,11 +72,17 @@ std::string_view content_type_for(std::string_view path) {
 
 Result<std::string> decompress_asset(const Asset& asset) {
   std::string bytes(asset.size, '\0');
+#ifdef DOVREL_ASSETS_ZLIB
+  uLongf size = static_cast<uLongf>(asset.size);
+  const bool decoded = uncompress(reinterpret_cast<Bytef*>(bytes.data()), &size, asset.compressed,
+                                  static_cast<uLong>(asset.compressed_size)) == Z_OK;
+#else
   std::size_t size = asset.size;
-  const BrotliDecoderResult result =
-      BrotliDecoderDecompress(asset.compressed_size, asset.compressed, &size,
-                              reinterpret_cast<std::uint8_t*>(bytes.data()));
-  if (result != BROTLI_DECODER_RESULT_SUCCESS || size != asset.size) {
+  const bool decoded = BrotliDecoderDecompress(asset.compressed_size, asset.compressed, &size,
+                                               reinterpret_cast<std::uint8_t*>(bytes.data())) ==
+                       BROTLI_DECODER_RESULT_SUCCESS;
+#endif
+  if (!decoded || size != asset.size) {
     return fail("The page file " + std::string(asset.path) + " is damaged.");
   }
   return bytes;

@@ -1,4 +1,5 @@
-// The page's files, compiled into the executable brotli-compressed, and the
+// The page's files, compiled into the executable compressed (brotli on Linux,
+// zlib on Windows), and the
 // rules by which a request path finds one of them.
 #pragma once
 

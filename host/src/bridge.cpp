@@ -1,5 +1,7 @@
 #include "bridge.h"
 
+#include "command_contract.h"
+
 namespace dovrel {
 namespace {
 
@@ -102,14 +104,14 @@ void Bridge::post(const json& message, Reply reply) {
     const std::string& name = message["shell"].get_ref<const std::string&>();
     const auto operation = shell_operations_.find(name);
     if (operation == shell_operations_.end()) {
-      reply(fail("Unknown shell operation " + in_quotes(name) + "."));
+      reply(fail(declared_shell_failure("unknown_shell_operation", name)));
       return;
     }
     operation->second(given, std::move(reply));
     return;
   }
   if (!message.is_object() || !message.contains("command") || !message["command"].is_string()) {
-    reply(fail("The host could not read the message."));
+    reply(fail(declared_shell_failure("unreadable_message")));
     return;
   }
   waiting_.push_back(Call{message["command"].get<std::string>(), given, std::move(reply)});

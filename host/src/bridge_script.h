@@ -1,22 +1,34 @@
 // The script the host places into its own page before any page script runs:
-// it defines `window.__dovrel`, the page's side of the bridge. Messages go to
-// the script message handler "dovrel"; the host answers with the JSON text of
-// { ok, value } or { ok, error } (a large one fetched from the address the
-// reply names) as the reply's message text, which the page receives as the
-// message of a rejection, and the script turns a failure into a rejection
-// with the plain text. Host events arrive as "dovrel:<name>" events on
-// `window`. The journal folder read ahead at start may come with the page as
-// the reply text it would be (see TreePrefetch); the first `read_tree` then
-// answers { early: true } when it still holds, and the script gives that.
+// it defines `window.__dovrel`, the page's side of the bridge. It is one
+// script for both hosts, over each host's own transport (a prefix that
+// defines `post`):
+// - WebKit: messages go to the script message handler "dovrel"; the host
+//   answers with the JSON text of { ok, value } or { ok, error } as the
+//   reply's message text, which the page receives as the message of a
+//   rejection; host events are "dovrel:<name>" events the host dispatches on
+//   `window` itself.
+// - WebView2: messages go through window.chrome.webview.postMessage as
+//   { id, message }, and the host answers with a web message { id, answer }
+//   (WebView2 has no reply per message); host events come as web messages
+//   { event, detail }, which the script dispatches as "dovrel:<name>".
+// A large answer is { ok, fetch }: the address of the page's origin to
+// download it from, once. The script turns a failure into a rejection with
+// the plain text. The journal folder read ahead at start may come with the
+// page as the reply text it would be (see TreePrefetch); the first
+// `read_tree` then answers { early: true } when it still holds, and the
+// script gives that. The operations and events are those of the bridge
+// contract's "shell" section.
 #pragma once
+
+#include <string>
+#include <string_view>
 
 namespace dovrel {
 
-inline constexpr const char* kBridgeScript = R"js((() => {
-  'use strict';
-  const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.dovrel;
-  if (!handler) return;
-  const post = handler.postMessage.bind(handler);
+// The part common to both transports: given `post` (a message to a promise of
+// the host's answer), defines window.__dovrel. NO_ANSWER stands for the
+// contract's text of a missing answer.
+inline constexpr std::string_view kBridgeScriptBody = R"js(
   const download = window.fetch.bind(window);
   // Steps of a large answer on the performance timeline, for the start-up benchmark.
   const mark = (step) => performance.mark('dovrel:' + step);
@@ -27,7 +39,7 @@ inline constexpr const char* kBridgeScript = R"js((() => {
   // for a large answer, of { ok, fetch }: the address to download it from.
   const readAnswer = (text) => {
     try {
-      const answer = typeof text === 'string' ? JSON.parse(text) : null;
+      const answer = typeof text === 'string' ? JSON.parse(text) : text;
       return answer !== null && typeof answer === 'object' ? answer : null;
     } catch {
       return null;
@@ -51,7 +63,7 @@ inline constexpr const char* kBridgeScript = R"js((() => {
     }
     throw answer !== null && typeof answer.error === 'string'
       ? answer.error
-      : 'The host sent no answer.';
+      : NO_ANSWER;
   };
 
   // Sends one message; settles once, with the value or a plain text.
@@ -88,8 +100,9 @@ inline constexpr const char* kBridgeScript = R"js((() => {
       }
       return settle(answer);
     };
-    // The host's answer arrives as the rejection's message; anything else
-    // that rejects (no host at all) fails with its own text.
+    // The host's answer arrives as the settled value or as the rejection's
+    // message (WebKit); anything else that rejects (no host at all) fails with
+    // its own text.
     return Promise.resolve(pending).then(
       (text) => receive(readAnswer(text)),
       (error) => {
@@ -128,7 +141,45 @@ inline constexpr const char* kBridgeScript = R"js((() => {
     restart: () => shell('restart').then(() => undefined),
   };
   Object.defineProperty(window, '__dovrel', { value: Object.freeze(bridge) });
-})();
 )js";
+
+// WebKitGTK's transport: the script message handler "dovrel" with a reply.
+inline constexpr std::string_view kWebKitTransport = R"js(
+  const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.dovrel;
+  if (!handler) return;
+  const post = handler.postMessage.bind(handler);
+)js";
+
+// WebView2's transport: web messages both ways, answers paired by id. ORIGIN
+// stands for the page's own origin: another document (a frame, or a page the
+// view should never have shown) gets no bridge.
+inline constexpr std::string_view kWebView2Transport = R"js(
+  const webview = window.chrome && window.chrome.webview;
+  if (!webview || window.location.origin !== ORIGIN || window !== window.top) return;
+  const waiting = new Map();
+  let lastId = 0;
+  webview.addEventListener('message', (event) => {
+    const data = event.data;
+    if (data === null || typeof data !== 'object') return;
+    if (typeof data.event === 'string') {
+      window.dispatchEvent(new CustomEvent('dovrel:' + data.event, { detail: data.detail }));
+      return;
+    }
+    const settle = waiting.get(data.id);
+    if (settle === undefined) return;
+    waiting.delete(data.id);
+    settle(data.answer === undefined ? null : data.answer);
+  });
+  const post = (message) =>
+    new Promise((settle) => {
+      lastId += 1;
+      waiting.set(lastId, settle);
+      webview.postMessage({ id: lastId, message });
+    });
+)js";
+
+// The whole script over a transport, with the texts it names filled in:
+// NO_ANSWER from the contract, ORIGIN with `origin` ("https://host").
+std::string bridge_script(std::string_view transport, std::string_view origin = {});
 
 }  // namespace dovrel

@@ -8,8 +8,8 @@ namespace {
 // How long a close request waits for the page before the window closes
 // anyway. A listening page may first wait up to 4 s for keys still on their
 // way, then 1.5 s for the saving and 1 s for a rescue.
-constexpr guint kCloseWaitWithoutListenerSeconds = 3;
-constexpr guint kCloseWaitWithListenerSeconds = 8;
+constexpr unsigned kCloseWaitWithoutListenerSeconds = 3;
+constexpr unsigned kCloseWaitWithListenerSeconds = 8;
 
 }  // namespace
 
@@ -23,10 +23,15 @@ void CloseRequest::request() {
   // Keys typed just before the request may still be on their way to the page:
   // the mark goes behind them, and the page saves once it has seen it.
   const bool marked = window_.send_input_mark();
-  window_.emit("close-requested", json{{"inputMark", marked}});
-  timer_ = g_timeout_add_seconds(
-      page_listens_ ? kCloseWaitWithListenerSeconds : kCloseWaitWithoutListenerSeconds, on_timeout,
-      this);
+  json detail{{"inputMark", marked}};
+  if (!marked && window_.asks_for_quiet) detail["waitForQuiet"] = true;
+  window_.emit("close-requested", detail);
+  const unsigned seconds =
+      page_listens_ ? kCloseWaitWithListenerSeconds : kCloseWaitWithoutListenerSeconds;
+  timer_ = run_after(seconds * 1000, [this] {
+    timer_ = 0;
+    window_.destroy();
+  });
 }
 
 void CloseRequest::add_operations(Bridge& bridge) {
@@ -38,15 +43,13 @@ void CloseRequest::add_operations(Bridge& bridge) {
   });
   bridge.add_shell_operation("destroyWindow", [this](const json&, Reply reply) {
     reply(json(nullptr));
-    run_on_main_loop([this] { window_.destroy(); }, G_PRIORITY_DEFAULT_IDLE);
+    run_on_main_loop([this] { window_.destroy(); }, kLoopPriorityIdle);
   });
 }
 
-gboolean CloseRequest::on_timeout(gpointer self) {
-  auto* close = static_cast<CloseRequest*>(self);
-  close->timer_ = 0;
-  close->window_.destroy();
-  return G_SOURCE_REMOVE;
+void CloseRequest::stop() {
+  cancel_timer(timer_);
+  timer_ = 0;
 }
 
 }  // namespace dovrel

@@ -4,8 +4,6 @@
 // request comes again before the page listened.
 #pragma once
 
-#include <glib.h>
-
 #include <functional>
 #include <string_view>
 
@@ -23,6 +21,9 @@ class CloseRequest {
     std::function<bool()> send_input_mark;
     // Dispatches "dovrel:<name>" with detail on the page.
     std::function<void(std::string_view name, const json& detail)> emit;
+    // Where no mark can be sent at all (WebView2 offers no way): the page is
+    // asked to wait until keys stop coming instead, for a bounded time.
+    bool asks_for_quiet = false;
   };
 
   explicit CloseRequest(Window window) : window_(std::move(window)) {}
@@ -35,19 +36,17 @@ class CloseRequest {
   // A new document (or none) shows: it has not registered for the request.
   void page_left() { page_listens_ = false; }
   // The window is going anyway: the wait ends.
-  void stop() { g_clear_handle_id(&timer_, g_source_remove); }
+  void stop();
 
   // Adds the shell operations "listenClose" (the page listens from now on)
   // and "destroyWindow" (the page saved; the window goes).
   void add_operations(Bridge& bridge);
 
  private:
-  static gboolean on_timeout(gpointer self);
-
   Window window_;
   bool page_listens_ = false;
   bool pending_ = false;
-  guint timer_ = 0;
+  unsigned timer_ = 0;  // the wait, while it runs
 };
 
 }  // namespace dovrel

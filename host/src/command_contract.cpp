@@ -65,6 +65,31 @@ std::string declared_type_text(ArgumentType type) {
   return contract().at("types").at(type_key(type)).get<std::string>();
 }
 
+std::vector<std::string> declared_shell_operations() {
+  std::vector<std::string> names;
+  for (const auto& [name, about] : contract().at("shell").at("operations").items()) {
+    names.push_back(name);
+  }
+  return names;
+}
+
+std::vector<std::string> declared_page_events() {
+  std::vector<std::string> names;
+  for (const auto& [name, about] : contract().at("shell").at("events").items()) {
+    names.push_back(name);
+  }
+  return names;
+}
+
+std::string declared_shell_failure(std::string_view key, std::string_view operation) {
+  std::string text = contract().at("shell").at("failures").at(std::string(key)).get<std::string>();
+  constexpr std::string_view kOperation = "{operation}";
+  if (const auto at = text.find(kOperation); at != std::string::npos) {
+    text.replace(at, kOperation.size(), operation);
+  }
+  return text;
+}
+
 void add_declared_command(Bridge& bridge, std::string_view name, CommandFunction run) {
   auto parameters = declared_parameters(name);
   if (!parameters) {

@@ -23,6 +23,15 @@ std::optional<std::vector<Parameter>> declared_parameters(std::string_view comma
 // e.g. "an array of texts".
 std::string declared_type_text(ArgumentType type);
 
+// The shell operations the page's bridge script may ask for, and the page
+// events hosts dispatch, in the contract's order.
+std::vector<std::string> declared_shell_operations();
+std::vector<std::string> declared_page_events();
+
+// A failure text of the bridge's transport, by its key in the contract (e.g.
+// "not_own_page"), with "{operation}" filled in where the text has it.
+std::string declared_shell_failure(std::string_view key, std::string_view operation = {});
+
 // Registers a command with the parameters the contract declares for it. A
 // name the contract lacks is a fault of the program, not of a call, so it
 // throws std::logic_error and the program does not start.

@@ -2,6 +2,7 @@
 
 #include <malloc.h>
 
+#include "command_contract.h"
 #include "json_text.h"
 #include "main_loop.h"
 #include "scheme_reply.h"
@@ -93,7 +94,7 @@ std::string PageTransport::keep_answer(std::string text) {
 void PageTransport::serve_kept_answer(WebKitURISchemeRequest* request, const std::string& path) {
   const auto kept = kept_answers_.find(path);
   if (kept == kept_answers_.end()) {
-    finish_request_with_error(request, "No answer is kept at this address.");
+    finish_request_with_error(request, declared_shell_failure("no_kept_answer"));
     return;
   }
   // Served once: the text moves into the response, which frees it when sent.
@@ -110,13 +111,13 @@ void PageTransport::on_message(JSCValue* value, WebKitScriptMessageReply* reply)
   Reply respond = page_reply(reply);
   // The handler is visible to any page the view shows; only our own may use it.
   if (!shows_own_page_()) {
-    respond(fail("Only Dovrel's own page may call the host."));
+    respond(fail(declared_shell_failure("not_own_page")));
     return;
   }
   g_autofree gchar* text = jsc_value_to_json(value, 0);
   json message = json::parse(text != nullptr ? text : "null", nullptr, false);
   if (message.is_discarded()) {
-    respond(fail("The host could not read the message."));
+    respond(fail(declared_shell_failure("unreadable_message")));
     return;
   }
   if (probe_) respond = probe_->timed(message, std::move(respond));

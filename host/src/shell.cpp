@@ -75,9 +75,9 @@ Result<std::unique_ptr<Shell>> Shell::start(const ShellOptions& options, AssetTa
   shell->content_manager_ = webkit_user_content_manager_new();
   WebKitUserContentManager* content = shell->content_manager_;
   const gchar* own_pages[] = {kOwnPages, nullptr};
-  g_autoptr(WebKitUserScript) script =
-      webkit_user_script_new(kBridgeScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, own_pages, nullptr);
+  g_autoptr(WebKitUserScript) script = webkit_user_script_new(
+      bridge_script(kWebKitTransport).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, own_pages, nullptr);
   webkit_user_content_manager_add_script(content, script);
   shell->probe_ = options.startup_probe;
   shell->transport_ = std::make_unique<PageTransport>(

@@ -1,10 +1,15 @@
 // Build step: turns every file of the page build into the host's asset table,
-// a generated C++ source holding each file brotli-compressed under its
-// absolute URL path, with its size before compression.
+// a generated C++ source holding each file compressed under its absolute URL
+// path, with its size before compression: brotli, or zlib where built with
+// DOVREL_ASSETS_ZLIB (the Windows build, whose host decodes zlib).
 //
 // usage: embed_assets <page build folder> <output .cpp>
 
+#ifdef DOVREL_ASSETS_ZLIB
+#include <zlib.h>
+#else
 #include <brotli/encode.h>
+#endif
 
 #include <algorithm>
 #include <cstdint>
@@ -33,6 +38,19 @@ std::string read_bytes(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+#ifdef DOVREL_ASSETS_ZLIB
+std::string compress(const std::string& bytes) {
+  uLongf size = compressBound(static_cast<uLong>(bytes.size()));
+  std::string out(size, '\0');
+  if (compress2(reinterpret_cast<Bytef*>(out.data()), &size,
+                reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uLong>(bytes.size()),
+                Z_BEST_COMPRESSION) != Z_OK) {
+    throw std::runtime_error("zlib could not compress a file");
+  }
+  out.resize(size);
+  return out;
+}
+#else
 std::string compress(const std::string& bytes) {
   std::size_t size = BrotliEncoderMaxCompressedSize(bytes.size());
   if (size == 0) size = bytes.size() + 1024;
@@ -45,6 +63,7 @@ std::string compress(const std::string& bytes) {
   out.resize(size);
   return out;
 }
+#endif
 
 // A C++ string literal for a URL path.
 std::string literal(const std::string& text) {

@@ -32,6 +32,20 @@ export function closeRequestHasMark(detail: unknown): boolean {
   );
 }
 
+/**
+ * Whether a close request's detail asks the page to wait for the keys typed before it without a
+ * mark: a host that cannot put a mark behind them (WebView2 offers none) says so, and the page
+ * then waits while keys keep coming, until none has come for the quiet time (never longer than
+ * the limit in all), as it does when a mark it waits for never comes.
+ */
+export function closeRequestWaitsForQuiet(detail: unknown): boolean {
+  return (
+    typeof detail === 'object' &&
+    detail !== null &&
+    (detail as { waitForQuiet?: unknown }).waitForQuiet === true
+  );
+}
+
 /** The input marks the page has seen, and a way to wait for the next one. */
 export interface InputMarkWatch {
   /**

@@ -1,4 +1,4 @@
-import { closeRequestHasMark, type InputMarkWatch } from './inputMark';
+import { closeRequestHasMark, closeRequestWaitsForQuiet, type InputMarkWatch } from './inputMark';
 import { CLOSE_FLUSH_LIMIT_MS, closeAfterFlush, quitFlush, type FlushingStore } from './quitFlush';
 
 /** Whether a user-agent text names Windows, whose scroll bars the theme draws itself. */
@@ -28,7 +28,8 @@ export interface ClosingWindow {
 
 /**
  * Takes over the window's close request: the request is cancelled by the host, the keys typed
- * before it are awaited (when the host sent its input mark behind them, for a bounded time), the
+ * before it are awaited (when the host sent its input mark behind them, or asked for a quiet time
+ * because it cannot mark them; for a bounded time), the
  * journal is saved for at most the close limit, then the window is destroyed. `rescue`, when
  * given, keeps what the saving could not write before the window goes (see `closeAfterFlush`).
  */
@@ -42,7 +43,8 @@ export function saveOnCloseRequest(
   host.onCloseRequested((detail) => {
     if (closing) return;
     closing = true;
-    const typed = input !== undefined && closeRequestHasMark(detail);
+    const typed =
+      input !== undefined && (closeRequestHasMark(detail) || closeRequestWaitsForQuiet(detail));
     void (typed ? input.arrived() : Promise.resolve(true)).then(() =>
       closeAfterFlush(
         () => quitFlush(store),

@@ -3,6 +3,7 @@ import { createJournalStore, WRITE_DELAY_MS } from '../../store/store';
 import { createFakeHost } from '../../store/testing/fakeHost';
 import { keepRecoveryCopy } from '../../store/recovery';
 import { journalToMarkdown } from '../../store/markdown';
+import { watchInputMark } from './inputMark';
 import { saveOnCloseRequest } from './pageLifecycle';
 import {
   CLOSE_FLUSH_LIMIT_MS,
@@ -139,5 +140,60 @@ describe('a close request while the journal cannot be written', () => {
     // The open clip was filed before the copy was made.
     expect(store.getState().notebooks.idea).toContain('an open clip');
     expect([...host.recoveryCopies.values()]).toEqual([journalToMarkdown(store.getState())]);
+  });
+});
+
+describe('a close request and the keys typed before it', () => {
+  beforeEach(() => {
+    vi.useFakeTimers();
+  });
+  afterEach(() => {
+    vi.useRealTimers();
+  });
+
+  // Keys come every 300 ms for 1.5 s after the request (a slow page still handling what was
+  // typed); the journal is saved only once they are in.
+  it.each([
+    { detail: { inputMark: true }, mark: true, savedAt: 1500 },
+    { detail: { inputMark: false, waitForQuiet: true }, mark: false, savedAt: 2500 },
+    { detail: { inputMark: false }, mark: false, savedAt: 0 },
+    { detail: null, mark: false, savedAt: 0 },
+  ])('with $detail the saving starts at $savedAt ms', async ({ detail, mark, savedAt }) => {
+    const target = new EventTarget();
+    const input = watchInputMark(target);
+    const start = Date.now();
+    let flushedAt = -1;
+    const store = {
+      saveAllOpenClips: () => true,
+      flushPersist: () => ((flushedAt = Date.now() - start), Promise.resolve(true)),
+    };
+    let listener: (detail?: unknown) => void = () => undefined;
+    saveOnCloseRequest(
+      store,
+      {
+        onCloseRequested: (callback) => (listener = callback),
+        destroyWindow: () => Promise.resolve(),
+      },
+      undefined,
+      input,
+    );
+    listener(detail);
+    for (let i = 0; i < 5; i++) {
+      await vi.advanceTimersByTimeAsync(300);
+      target.dispatchEvent(Object.assign(new Event('keydown'), { key: 'a' }));
+    }
+    if (mark) {
+      target.dispatchEvent(
+        Object.assign(new Event('keydown', { cancelable: true }), {
+          key: 'F24',
+          ctrlKey: true,
+          altKey: true,
+          shiftKey: true,
+        }),
+      );
+    }
+    await vi.advanceTimersByTimeAsync(1);
+    await vi.advanceTimersByTimeAsync(1500);
+    expect(flushedAt).toBe(savedAt);
   });
 });
