@@ -14,6 +14,11 @@ namespace dovrel {
 
 namespace fs = std::filesystem;
 
+// The dialogs' titles, the same on every desktop.
+inline constexpr const char* kPickFolderTitle = "Choose the journal folder";
+inline constexpr const char* kExportTitle = "Export the journal";
+inline constexpr const char* kImportTitle = "Import a journal export";
+
 // A dialog's answer: the chosen path, or nothing when the user cancelled.
 using DialogAnswer = Result<std::optional<fs::path>>;
 

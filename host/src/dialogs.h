@@ -19,10 +19,7 @@ namespace dovrel {
 
 namespace fs = std::filesystem;
 
-inline constexpr const char* kPickFolderTitle = "Choose the journal folder";
 inline constexpr const char* kPickFolderAccept = "_Choose";
-inline constexpr const char* kExportTitle = "Export the journal";
-inline constexpr const char* kImportTitle = "Import a journal export";
 
 // Where the dialogs start, asked anew for each one: the folder chooser in the
 // journal folder, the export and import dialogs in the documents folder (an

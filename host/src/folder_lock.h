@@ -1,7 +1,8 @@
 // The lock that keeps a second copy of the program from writing the same
 // journal folder: an advisory lock on an open descriptor of the folder
 // itself, so no file is added to the folder and the system drops the lock
-// when the process ends, however it ends.
+// when the process ends, however it ends. On Windows: a handle of the folder
+// that asks to write it and lets nobody else do so (folder_lock_windows.cpp).
 #pragma once
 
 #include <filesystem>
@@ -34,7 +35,11 @@ class FolderLock {
   void release();
 
  private:
+#ifdef _WIN32
+  void* handle_ = nullptr;  // the folder's HANDLE, opened so that no other writer may open it
+#else
   int descriptor_ = -1;
+#endif
   fs::path root_;
 };
 

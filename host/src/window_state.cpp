@@ -30,6 +30,7 @@ std::optional<int> whole_number(const json& object, const char* name, int low, i
   return static_cast<int>(value);
 }
 
+#ifndef _WIN32
 // Whether the desktop lets a window learn and choose its position: X11 does,
 // Wayland does not. (By the display's type name: the X11 header would bring
 // Xlib's macros, among them one named Status.)
@@ -48,6 +49,8 @@ GdkMonitor* monitor_holding(GdkDisplay* display, const WindowPosition& position,
   }
   return nullptr;
 }
+
+#endif
 
 }  // namespace
 
@@ -106,6 +109,8 @@ Status save_window_state(const fs::path& file, const WindowState& state) {
   return safe_write(file, format_window_state(state));
 }
 
+// The GTK window's keeper; the Windows shell keeps its window's state itself.
+#ifndef _WIN32
 WindowStateKeeper::WindowStateKeeper(GtkWindow* window, std::optional<fs::path> file)
     : window_(window), file_(std::move(file)) {
   gtk_window_get_default_size(window_, &state_.width, &state_.height);
@@ -197,5 +202,7 @@ void WindowStateKeeper::save() const {
   // Nothing to tell the user about: the window opens at its first size then.
   if (file_) (void)save_window_state(*file_, state_);
 }
+
+#endif
 
 }  // namespace dovrel

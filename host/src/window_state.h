@@ -4,7 +4,9 @@
 // the first time.
 #pragma once
 
+#ifndef _WIN32
 #include <gtk/gtk.h>
+#endif
 
 #include <filesystem>
 #include <optional>
@@ -60,6 +62,7 @@ std::optional<WindowState> load_window_state(const fs::path& file);
 // Replaces the file (creating its folder) with the written form of the state.
 Status save_window_state(const fs::path& file, const WindowState& state);
 
+#ifndef _WIN32
 // Gives a window the state remembered in a file, follows what the user does
 // with it, and writes the state back when the window is destroyed. Lives at
 // least as long as the window.
@@ -85,5 +88,7 @@ class WindowStateKeeper {
   bool keep_remembered_size_ = false;
   gulong handlers_[3] = {0, 0, 0};
 };
+
+#endif
 
 }  // namespace dovrel

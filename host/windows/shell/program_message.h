@@ -12,4 +12,8 @@ namespace dovrel::windows {
 
 void show_program_message(std::string_view text, HWND owner = nullptr);
 
+// Notes what the program did where no one needs to be asked (a second start
+// that handed over to the first): on the message log only, if there is one.
+void note_program_event(std::string_view text);
+
 }  // namespace dovrel::windows

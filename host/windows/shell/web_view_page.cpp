@@ -1,8 +1,10 @@
 #include "web_view_page.h"
 
+// windows.h comes first: the others need its types.
+#include <windows.h>
+
 #include <bcrypt.h>
 #include <shlwapi.h>
-#include <windows.h>
 
 #include "bridge_script.h"
 #include "command_contract.h"
