@@ -1,4 +1,5 @@
 import { expect, type Locator, type Page } from '@playwright/test';
+import { markText, parseMarked } from '../../ui/editor/testing/caretNotation';
 
 /** The day the editor tests write on, which the page's clock takes for today. */
 export const DAY = '2025-03-14';
@@ -62,22 +63,21 @@ export async function select(page: Page, start: number, end = start): Promise<vo
   await frames(page);
 }
 
-/** The surface's text with the caret drawn as "|" (or the selection as "[" … "]"). */
+/** The surface's text with its selection marked (see `caretNotation`). */
 export async function marked(page: Page): Promise<string> {
   await frames(page);
-  return page.evaluate(() => {
+  const [value, start, end] = await page.evaluate(() => {
     const face = document.querySelector<HTMLTextAreaElement>('.editor-face')!;
-    const { value, selectionStart: a, selectionEnd: b } = face;
-    if (a === b) return value.slice(0, a) + '|' + value.slice(a);
-    return value.slice(0, a) + '[' + value.slice(a, b) + ']' + value.slice(b);
+    return [face.value, face.selectionStart, face.selectionEnd] as const;
   });
+  return markText(value, start, end);
 }
 
-/** Puts the caret where "|" stands in a marked text, after opening the day with that text. */
+/** Opens the day with a marked text (see `caretNotation`) and puts its selection. */
 export async function openAt(page: Page, markedText: string, seed: DaySeed = {}): Promise<Locator> {
-  const caret = markedText.indexOf('|');
-  const face = await openDay(page, { ...seed, text: markedText.replace('|', '') });
-  await select(page, caret);
+  const { text, start, end } = parseMarked(markedText);
+  const face = await openDay(page, { ...seed, text });
+  await select(page, start, end);
   return face;
 }
 

@@ -6,6 +6,7 @@
 import { readFile } from 'node:fs/promises';
 import path from 'node:path';
 import { Key, type WebDriver } from 'selenium-webdriver';
+import { markText } from '../../ui/editor/testing/caretNotation';
 import { afterEach, describe, expect, it } from 'vitest';
 import { todayKey } from '../../model/calendar';
 import { makeFiledKey, type FiledKey } from '../../model/clips';
@@ -40,12 +41,13 @@ function journalWith(text: string, filed: FiledKey[] = []): JournalState {
   };
 }
 
-/** The surface's text and caret, with the caret drawn as "|". */
-function marked(driver: WebDriver): Promise<string> {
-  return driver.executeScript<string>(
+/** The surface's text with its selection marked (see `caretNotation`). */
+async function marked(driver: WebDriver): Promise<string> {
+  const [value, start, end] = await driver.executeScript<[string, number, number]>(
     `const face = document.querySelector('.editor-face');
-     return face.value.slice(0, face.selectionStart) + '|' + face.value.slice(face.selectionStart);`,
+     return [face.value, face.selectionStart, face.selectionEnd];`,
   );
+  return markText(value, start, end);
 }
 
 /** Reads a file of the journal folder once it has the wanted content, or fails after a while. */

@@ -11,6 +11,7 @@ import { execFileSync, spawn, spawnSync } from 'node:child_process';
 import { readFile, rm } from 'node:fs/promises';
 import path from 'node:path';
 import type { WebDriver } from 'selenium-webdriver';
+import { markText } from '../../ui/editor/testing/caretNotation';
 import { afterEach, describe, expect, it } from 'vitest';
 import { todayKey } from '../../model/calendar';
 import { makeFiledKey, type FiledKey } from '../../model/clips';
@@ -76,12 +77,13 @@ function focusWindow(desktop: Desktop): void {
   xdotool('windowfocus', '--sync', window);
 }
 
-/** The surface's text and caret, with the caret drawn as "|". */
-function marked(driver: WebDriver): Promise<string> {
-  return driver.executeScript<string>(
+/** The surface's text with its selection marked (see `caretNotation`). */
+async function marked(driver: WebDriver): Promise<string> {
+  const [value, start, end] = await driver.executeScript<[string, number, number]>(
     `const face = document.querySelector('.editor-face');
-     return face.value.slice(0, face.selectionStart) + '|' + face.value.slice(face.selectionStart);`,
+     return [face.value, face.selectionStart, face.selectionEnd];`,
   );
+  return markText(value, start, end);
 }
 
 /** Waits until the surface shows the wanted marked text, and answers what it shows last. */

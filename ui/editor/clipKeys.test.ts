@@ -10,6 +10,7 @@ import {
   pasteIntoClip,
   type PrefixOf,
 } from './clipKeys';
+import { markText, parseMarked } from './testing/caretNotation';
 
 const KEYWORDS = ['idea', 'work'];
 
@@ -18,18 +19,8 @@ function unmeasured(text: string): PrefixOf {
   return (clip) => alignmentSpaces(alignmentPrefixText(text, clip), null);
 }
 
-/** Writes a caret as "|" and a selection as "[" … "]" into the text, for readable cases. */
-function parse(marked: string): { text: string; start: number; end: number } {
-  const caret = marked.indexOf('|');
-  if (caret !== -1) return { text: marked.replace('|', ''), start: caret, end: caret };
-  const start = marked.indexOf('[');
-  const end = marked.indexOf(']') - 1;
-  return { text: marked.replace('[', '').replace(']', ''), start, end };
-}
-
-function mark(text: string, caret: number): string {
-  return text.slice(0, caret) + '|' + text.slice(caret);
-}
+const parse = parseMarked;
+const mark = (text: string, caret: number): string => markText(text, caret);
 
 describe('insertionRange', () => {
   test.each([

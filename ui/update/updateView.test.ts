@@ -66,6 +66,24 @@ describe('where each status shows', () => {
   });
 });
 
+/**
+ * What a person meets in drawn markup, in order: each element with a role of its own ("status",
+ * or "button" for a button) with its name (its label, else its text), and each paragraph's text.
+ * The classes and the exact tags are the theme's business, not the test's.
+ */
+function seen(markup: string): string[] {
+  const found: string[] = [];
+  const element = /<(div|p|button)([^>]*)>([^<]*)/g;
+  for (let match = element.exec(markup); match !== null; match = element.exec(markup)) {
+    const [, tag, attributes, text] = match as unknown as [string, string, string, string];
+    const role = /role="([^"]+)"/.exec(attributes)?.[1] ?? (tag === 'button' ? 'button' : null);
+    const label = /aria-label="([^"]+)"/.exec(attributes)?.[1];
+    if (role !== null) found.push(`${role}: ${label ?? text}`);
+    else if (tag === 'p') found.push(text);
+  }
+  return found;
+}
+
 describe('UpdateBanner and UpdateRail', () => {
   const draw = (status: UpdateStatus, visible = true) => {
     const update: UpdateInterface = {
@@ -75,47 +93,31 @@ describe('UpdateBanner and UpdateRail', () => {
       installNow: () => undefined,
     };
     return {
-      banner: renderToStaticMarkup(createElement(UpdateBanner, { update })),
-      rail: renderToStaticMarkup(createElement(UpdateRail, { update })),
+      banner: seen(renderToStaticMarkup(createElement(UpdateBanner, { update }))),
+      rail: seen(renderToStaticMarkup(createElement(UpdateRail, { update }))),
     };
   };
 
   it('draws nothing without the host', () => {
-    expect(draw({ kind: 'ready', version: '0.2.0' }, false)).toEqual({ banner: '', rail: '' });
+    expect(draw({ kind: 'ready', version: '0.2.0' }, false)).toEqual({ banner: [], rail: [] });
   });
 
-  const drawings: readonly { status: UpdateStatus; banner: string; rail: string }[] = [
-    {
-      status: { kind: 'idle' },
-      banner: '',
-      rail: '<div class="rail-update"><button type="button" class="ghost">Check for Updates</button></div>',
-    },
+  const drawings: readonly { status: UpdateStatus; banner: string[]; rail: string[] }[] = [
+    { status: { kind: 'idle' }, banner: [], rail: ['button: Check for Updates'] },
     {
       status: { kind: 'current' },
-      banner: '',
-      rail:
-        '<div class="rail-update"><p class="rail-empty">No updates available.</p>' +
-        '<button type="button" class="ghost">Check for Updates</button></div>',
+      banner: [],
+      rail: ['No updates available.', 'button: Check for Updates'],
     },
     {
       status: { kind: 'downloading', version: '0.2.0', received: 1, total: null },
-      banner:
-        '<div class="update-banner" role="status"><p>Version 0.2.0</p>' +
-        '<p class="update-progress">Downloading Update…</p>' +
-        '<button type="button" class="ghost nav update-close" aria-label="Close">×</button></div>',
-      rail:
-        '<div class="rail-update"><p class="rail-empty">Version 0.2.0</p>' +
-        '<p class="rail-empty">Downloading Update…</p></div>',
+      banner: ['status: ', 'Version 0.2.0', 'Downloading Update…', 'button: Close'],
+      rail: ['Version 0.2.0', 'Downloading Update…'],
     },
     {
       status: { kind: 'ready', version: '0.2.0' },
-      banner:
-        '<div class="update-banner ready" role="status"><p>Version 0.2.0 is ready.</p>' +
-        '<button type="button" class="ghost update-go">Restart to Update</button>' +
-        '<button type="button" class="ghost nav update-close" aria-label="Close">×</button></div>',
-      rail:
-        '<div class="rail-update ready"><p class="rail-empty">Version 0.2.0 is ready.</p>' +
-        '<button type="button" class="ghost update-go">Restart to Update</button></div>',
+      banner: ['status: ', 'Version 0.2.0 is ready.', 'button: Restart to Update', 'button: Close'],
+      rail: ['Version 0.2.0 is ready.', 'button: Restart to Update'],
     },
   ];
   it.each(drawings)('draws $status.kind', ({ status, banner, rail }) => {
