@@ -327,6 +327,42 @@ TEST_F(WindowsUpdateTest, BoundsEveryDownloadAndRemovesWhatItReceived) {
   }
 }
 
+TEST_F(WindowsUpdateTest, ACancelEndsAWaitingTransferAtOnceNotAfterTheStallTime) {
+  // The worker cancels when the program ends; a wait held for the stall time
+  // (thirty seconds) would hold the program's end, and its journal, as long.
+  struct Case {
+    const char* name;
+    bool in_the_check;
+  };
+  for (const Case& c : {Case{"a check that waits", true}, Case{"a download that waits", false}}) {
+    SCOPED_TRACE(c.name);
+    UpdateSettings waiting = settings("hang-download.json");
+    if (c.in_the_check) waiting.endpoint = fixture_->manifest_url("../hang/manifest");
+    UpdateService service(waiting);
+    std::string failure;
+    if (!c.in_the_check) {
+      auto found = service.check();
+      ASSERT_TRUE(found && found.value()) << (found ? "" : found.error());
+    }
+    std::thread transfer([&] {
+      if (c.in_the_check) {
+        auto found = service.check();
+        failure = found ? "(found)" : found.error();
+      } else {
+        Status downloaded = service.download([](const DownloadEvent&) {});
+        failure = downloaded ? "(downloaded)" : downloaded.error();
+      }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const auto cancelled = std::chrono::steady_clock::now();
+    service.cancel();
+    transfer.join();
+    EXPECT_EQ(failure, "The update transfer was cancelled.");
+    EXPECT_LT(std::chrono::steady_clock::now() - cancelled, std::chrono::seconds(5));
+    EXPECT_EQ(kept_downloads(), 0);
+  }
+}
+
 // The folder of this test program, where the build put its companions.
 fs::path test_folder() {
   wchar_t self[MAX_PATH];
