@@ -6,11 +6,13 @@
 
 #include <commctrl.h>
 #include <objbase.h>
+#include <shellapi.h>
 
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "assets.h"
 #include "close_request.h"
@@ -20,13 +22,18 @@
 #include "environment_options.h"
 #include "folder_lock.h"
 #include "folder_watch_windows.h"
+#include "main_loop.h"
 #include "main_loop_windows.h"
 #include "main_window.h"
 #include "platform.h"
 #include "platform_windows.h"
 #include "program_message.h"
+#include "relaunch.h"
+#include "self_replace.h"
 #include "settings.h"
 #include "single_instance.h"
+#include "update_operations.h"
+#include "update_settings.h"
 #include "web_view_page.h"
 #include "webview_loader.h"
 
@@ -65,6 +72,22 @@ std::optional<std::filesystem::path> starting_folder() {
   return platform::path_from_text(folder.value());
 }
 
+// The program's command line as UTF-8 arguments, for the restart after an update.
+std::vector<std::string> command_line_arguments() {
+  std::vector<std::string> arguments;
+  int count = 0;
+  if (LPWSTR* given = CommandLineToArgvW(GetCommandLineW(), &count)) {
+    for (int i = 0; i < count; ++i)
+      arguments.push_back(platform::windows::utf8_from_wide(given[i]));
+    LocalFree(given);
+  }
+  return arguments;
+}
+
+// How long the restart after an update waits for the web view's browser
+// processes to end once the window has gone.
+constexpr unsigned kBrowserExitWaitMilliseconds = 5000;
+
 // Where the web view keeps its data (local storage, caches): LocalAppData.
 std::filesystem::path web_view_data_folder() {
   auto data = platform::data_folder();
@@ -102,15 +125,37 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     if (auto held = folder_lock.hold(*folder); !held) return refuse_to_start(held.error());
   }
 
+  // The program file an update renamed aside at the last start goes now.
+  update::remove_replaced_programs(update::running_executable_path());
+
   attach_main_loop();
   Bridge bridge;
+  update::UpdateOperations updates(update::build_update_settings(DOVREL_VERSION),
+                                   command_line_arguments());
+  // The program ends once the window is gone and the web view's browser has
+  // ended (it holds the web view's data folder, which a restarted program's
+  // web view could not open); a restart the page asked for starts then.
+  update::RelaunchOrder ending([&updates] {
+    if (auto relaunched = updates.relaunch_if_requested(); !relaunched) {
+      show_program_message(relaunched.error());
+    }
+    PostQuitMessage(0);
+  });
+  bool browser_started = false;
   std::unique_ptr<CloseRequest> close;
-  auto made = MainWindow::create(window_state_path(platform::config_folder()),
-                                 MainWindow::Events{[&close] { close->request(); },
-                                                    [&close] {
-                                                      close->stop();
-                                                      PostQuitMessage(0);
-                                                    }});
+  auto made = MainWindow::create(
+      window_state_path(platform::config_folder()),
+      MainWindow::Events{[&close] { close->request(); },
+                         [&] {
+                           close->stop();
+                           ending.window_destroyed();
+                           if (!browser_started) {
+                             ending.browser_process_exited();
+                           } else {
+                             run_after(kBrowserExitWaitMilliseconds,
+                                       [&ending] { ending.browser_process_exited(); });
+                           }
+                         }});
   if (!made) return refuse_to_start(made.error());
   MainWindow& window = *made.value();
   WebViewPage page(
@@ -123,6 +168,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
       [&page](std::string_view name, const json& detail) { page.emit_page_event(name, detail); },
       true});
   close->add_operations(bridge);
+  updates.attach(
+      bridge,
+      [&page](std::string_view name, const json& detail) { page.emit_page_event(name, detail); },
+      [&window] { window.destroy(); });
 
   WindowsDialogs dialogs(window.handle(), system_dialog_folders());
   add_commands(bridge, system_services(dialogs));
@@ -148,6 +197,19 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
               return S_OK;
             }
             environment = ComPtr<ICoreWebView2Environment>(created);
+            browser_started = true;
+            if (auto exits = environment.as<ICoreWebView2Environment5>()) {
+              EventRegistrationToken token;
+              exits->add_BrowserProcessExited(
+                  callback<ICoreWebView2BrowserProcessExitedEventHandler>(
+                      [&ending](ICoreWebView2Environment*,
+                                ICoreWebView2BrowserProcessExitedEventArgs*) {
+                        ending.browser_process_exited();
+                        return S_OK;
+                      })
+                      .get(),
+                  &token);
+            }
             const HRESULT asked = created->CreateCoreWebView2Controller(
                 window.handle(),
                 callback<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
