@@ -9,7 +9,15 @@
  */
 import { emptyState, type JournalState } from '../model/state';
 import { baseName } from './baseName';
-import { diffFiles, samePath, SIDECAR_NAME, sidecarText, type FolderFiles } from './folder';
+import {
+  diffFiles,
+  filesToState,
+  samePath,
+  SIDECAR_NAME,
+  sidecarText,
+  stateToFiles,
+  type FolderFiles,
+} from './folder';
 import type { HostCommands, SharedFolderCommands, WriteAnswer } from './hostCommands';
 import type { KnownVersions } from './knownVersions';
 import { fileTextsAt, isJournalFilePath, mergeOutsideFiles, withFileTexts } from './outsideChanges';
@@ -63,6 +71,19 @@ export interface FolderWriter {
    * removed or renamed.
    */
   readonly hydrate: (sidecarMissing: boolean, folderExists: boolean) => void;
+  /**
+   * Takes the files of the current journal folder as what the folder held when it was found
+   * gone, when they are just that (the folder was moved, and this is it); true then. The working
+   * journal stays, and its changes since are written as usual.
+   */
+  readonly adoptMovedFolder: (files: FolderFiles) => boolean;
+}
+
+/** Whether two file maps hold the same paths with the same texts. */
+function sameFiles(a: FolderFiles, b: FolderFiles): boolean {
+  const names = Object.keys(a);
+  if (names.length !== Object.keys(b).length) return false;
+  return names.every((name) => Object.hasOwn(b, name) && a[name] === b[name]);
 }
 
 /**
@@ -95,6 +116,8 @@ export function createFolderWriter(parts: FolderWriterParts): FolderWriter {
   let baselineKnown = true;
   // The folder has no sidecar: the next write that sends anything brings it along.
   let sidecarMissing = false;
+  // What the journal folder held when it was found gone, to know it again if it was only moved.
+  let goneBaseline: JournalState | null = null;
   // The folder known to be there (read or written): were it found gone, it was removed or
   // renamed meanwhile. Null before any folder was.
   let presentFolder: string | null = holder.dataDir;
@@ -110,6 +133,7 @@ export function createFolderWriter(parts: FolderWriterParts): FolderWriter {
    */
   function folderGone(dir: string): void {
     versions.of(dir).clear();
+    goneBaseline = baselineKnown ? writtenBaseline : null;
     markUnflushed();
     gate.hold(dir, 'gone');
     holder.persistError = folderGoneMessage(dir);
@@ -402,7 +426,24 @@ export function createFolderWriter(parts: FolderWriterParts): FolderWriter {
     hasUnsavedChanges,
     lastWriteFailed: () => lastWriteFailed,
     markUnflushed,
+    adoptMovedFolder(files) {
+      const known = goneBaseline;
+      if (known === null || holder.dataDir === null) return false;
+      const found = filesToState(files);
+      if (found.sidecar !== 'ok' || !sameFiles(stateToFiles(found.state), stateToFiles(known))) {
+        return false;
+      }
+      // The folder holds just what the gone one held: it is that folder, moved. What the page
+      // changed since then goes there like any change.
+      writtenBaseline = known;
+      goneBaseline = null;
+      baselineKnown = true;
+      forceSidecar = false;
+      presentFolder = holder.dataDir;
+      return true;
+    },
     hydrate(missing, exists) {
+      goneBaseline = null;
       sidecarMissing = missing;
       presentFolder = exists ? holder.dataDir : null;
       writtenBaseline = copyState(holder.working);

@@ -249,6 +249,13 @@ async function switchFolder(
         if (held) recoverHeldFolder(store, tree);
         return;
       case 'load': {
+        // The gone journal folder, found where it was moved: it goes on there, words and all.
+        if (held && store.adoptMovedFolder(picked, tree)) {
+          store.resumeDesktopPersist();
+          await host.saveSettings(picked);
+          store.announce(loadedFromNotice(picked));
+          return;
+        }
         if (held && store.hasUnsavedChanges()) {
           store.resumeDesktopPersist();
           store.setPersistError(UNSAVED_CHANGES_MESSAGE, 'retry');

@@ -210,3 +210,45 @@ describe('removing a keyword and deleting a notebook', () => {
     expect(store.getState().notebooks).toEqual({});
   });
 });
+
+describe('a journal folder that was moved while the program ran', () => {
+  async function goneWithWords(): Promise<FolderContext & { host: FakeHost }> {
+    const ctx = await started();
+    const { store, host } = ctx;
+    // Moved away: the folder's files now lie elsewhere, exactly as they were.
+    host.addFolder(OTHER, host.filesOf(HOME));
+    host.folders.delete(HOME);
+    store.saveJournal('2024-07-01', 'typed after it moved\n');
+    expect(await store.flushPersist()).toBe(false);
+    expect(store.getUi().persistAction).toBe('folder-gone');
+    return ctx;
+  }
+
+  it('picked where it went, it is the journal folder again, with the words written there', async () => {
+    const ctx = await goneWithWords();
+    const { store, host } = ctx;
+    host.dialogAnswers.pickFolder.push(OTHER);
+    host.dialogAnswers.confirm.push(true);
+    await changeFolder(ctx);
+    expect(store.getDataDir()).toBe(OTHER);
+    expect(host.settings.dataDir).toBe(OTHER);
+    expect(await store.flushPersist()).toBe(true);
+    expect(host.filesOf(OTHER)).toEqual({ ...stateToFiles(store.getState()) });
+    expect(store.getState().journals['2024-07-01']).toBe('typed after it moved\n');
+    expect(store.getUi().persistError).toBeNull();
+    expect(host.filesOf(HOME)).toBeUndefined();
+  });
+
+  it('a folder holding another journal is not taken for it', async () => {
+    const ctx = await goneWithWords();
+    const { store, host } = ctx;
+    const another = '/media/stick/Another';
+    host.addFolder(another, { 'journals/2020-01-01.md': 'another journal\n' });
+    host.dialogAnswers.pickFolder.push(another);
+    host.dialogAnswers.confirm.push(true);
+    await changeFolder(ctx);
+    expect(store.getDataDir()).toBe(HOME);
+    expect(host.filesOf(another)).toEqual({ 'journals/2020-01-01.md': 'another journal\n' });
+    expect(store.getState().journals['2024-07-01']).toBe('typed after it moved\n');
+  });
+});

@@ -37,7 +37,7 @@ import {
 } from '../model/state';
 import { keepUnderNewKey } from './storageCopy';
 import { createFolderWriter, type StoreHost } from './folderWriter';
-import type { HostVersions } from './hostCommands';
+import type { HostTree, HostVersions } from './hostCommands';
 import { createKnownVersions } from './knownVersions';
 import type { HostSystem } from './saveFailure';
 import { createStateHolder, type JournalUi, type Notice, type PersistAction } from './stateHolder';
@@ -186,6 +186,12 @@ export interface JournalStore {
    * the program holds it ('in use'). Changes stay in memory until `releaseWrites`.
    */
   readonly holdWrites: (folder: string, reason?: HoldReason) => void;
+  /**
+   * While writes wait for a journal folder that is gone: makes `folder` the journal folder when
+   * its files are just what the gone one held (it was moved there), keeping the journal and
+   * writing what changed since; true then. Otherwise nothing changes.
+   */
+  readonly adoptMovedFolder: (folder: string, tree: HostTree) => boolean;
   /** Ends `holdWrites`; nothing is written until the next change or flush. */
   readonly releaseWrites: () => void;
   /** Whether a write may happen now, and if not, why (see `WriteGateState`). */
@@ -435,6 +441,22 @@ export function createJournalStore(options: JournalStoreOptions): JournalStore {
     },
 
     holdWrites: (folder, reason = 'unread') => gate.hold(folder, reason),
+    adoptMovedFolder(folder, tree) {
+      const held = gate.state();
+      if (held.kind !== 'held' || held.reason !== 'gone' || tree.missing) return false;
+      const gone = holder.dataDir;
+      holder.dataDir = folder;
+      if (!writer.adoptMovedFolder(tree.files)) {
+        holder.dataDir = gone;
+        return false;
+      }
+      gate.release();
+      versions.reset(folder, tree.versions ?? {});
+      holder.persistError = null;
+      gate.schedule();
+      holder.notify();
+      return true;
+    },
     releaseWrites: () => gate.release(),
     writeGate: () => gate.state(),
     isPersistPaused: () => gate.isPaused(),

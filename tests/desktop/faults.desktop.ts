@@ -355,17 +355,17 @@ describe(`a failing journal folder (${MODE})`, () => {
     ['removed', (journal: string) => rm(journal, { recursive: true })],
     ['renamed', (journal: string) => rename(journal, `${journal} moved`)],
   ])(
-    'when it is %s while the program runs: it is not made again until the user says where the journal goes',
+    'when it is %s while the program runs: it is not made again until the user says where the journal goes (made again, or found where it went)',
     async (name, fault) => {
       const root = await testRoot();
       const journal = path.join(root, 'Journal');
       await putFiles(journal, stateToFiles(SAMPLE));
       const config = path.join(root, 'config');
       await remember(config, journal);
-      const elsewhere = path.join(root, 'Elsewhere');
-      await mkdir(elsewhere);
+      // Renamed, the journal is picked where it went.
+      const moved = `${journal} moved`;
       const { desktop } = await start(config, {
-        dialogs: { pick_folder: elsewhere, confirm: true },
+        dialogs: { pick_folder: moved, confirm: true },
       });
 
       await fault(journal);
@@ -388,7 +388,7 @@ describe(`a failing journal folder (${MODE})`, () => {
       }
 
       const expected = { ...stateToFiles(SAMPLE), [`journals/${TODAY}.md`]: `${WORDS}and more\n` };
-      const target = name === 'removed' ? journal : elsewhere;
+      const target = name === 'removed' ? journal : moved;
       await clickButton(
         desktop,
         'aside.rail .rail-error button',
