@@ -9,7 +9,11 @@ import {
   slugCharAt,
   slugCharBefore,
 } from './slugChars';
-import { isBlank, isValidSlug, MAX_SLUG_LENGTH, normalizeSlug, slugLength } from './state';
+import { isBlank } from './blankText';
+import { makeFiledKey, type FiledKey } from './filedKey';
+import { isValidSlug, MAX_SLUG_LENGTH, normalizeSlug, slugLength } from './slug';
+
+export { makeFiledKey, type FiledKey } from './filedKey';
 
 /** One slash and slug at the start of a line (after any spaces and tabs), registered or not. */
 export interface ClipToken {
@@ -49,14 +53,6 @@ export interface SlashTrigger {
   readonly slashIndex: number;
   readonly query: string;
 }
-
-/**
- * The record of one filed clip occurrence: the date key, the slug and the clip text on three
- * lines. The clip text may hold line feeds of its own.
- */
-export type FiledKey = string & { readonly [filedKeyBrand]: true };
-
-declare const filedKeyBrand: unique symbol;
 
 const LINE_FEED = 0x0a;
 const SPACE = 0x20;
@@ -283,11 +279,6 @@ export function findSlashTrigger(text: string, caret: number): SlashTrigger | nu
     if (!isBlankCode(before) && before !== LINE_FEED) return null;
   }
   return { slashIndex, query: text.slice(i, end) };
-}
-
-/** The key that records one filed clip: date key, slug and clip text on three lines. */
-export function makeFiledKey(dateKey: string, slug: string, clipText: string): FiledKey {
-  return `${dateKey}\n${slug}\n${clipText}` as FiledKey;
 }
 
 /**

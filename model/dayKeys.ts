@@ -1,5 +1,5 @@
 import { singleSlot } from './memo';
-import type { FiledKey } from './clips';
+import type { FiledKey } from './filedKey';
 
 /**
  * The keys of one day within a filed list, and the lists made from others by changing only such

@@ -1,4 +1,6 @@
-import type { FiledKey } from './clips';
+import { isBlank } from './blankText';
+import type { FiledKey } from './filedKey';
+import { isValidSlug, normalizeSlug } from './slug';
 import {
   textMapFromEntries,
   textMapRecord,
@@ -8,6 +10,17 @@ import {
 } from './textMap';
 
 export type { TextMap } from './textMap';
+export { isBlank, isWhiteSpaceCode, trimText } from './blankText';
+export {
+  isReservedSlug,
+  isValidSlug,
+  MAX_SLUG_LENGTH,
+  normalizeSlug,
+  RESERVED_SLUG_PATTERN,
+  SLUG_PATTERN,
+  slugLength,
+  slugWords,
+} from './slug';
 
 /**
  * The whole journal as one immutable value: the text of every day by date key, the registered
@@ -22,118 +35,10 @@ export interface JournalState {
   readonly filed: readonly FiledKey[];
 }
 
-/**
- * The pattern a slug matches as a whole, with the `u` flag: a letter of any script, then letters,
- * combining marks and decimal digits, in parts joined by single hyphens, each part after a hyphen
- * starting with a letter or digit. Marks are allowed after the first letter because many scripts
- * (Devanagari, Thai, Hebrew with points) cannot write a word without them.
- */
-export const SLUG_PATTERN =
-  '\\p{L}[\\p{L}\\p{M}\\p{Nd}]*(?:-[\\p{L}\\p{Nd}][\\p{L}\\p{M}\\p{Nd}]*)*';
-
-/** The longest slug, in Unicode code points (for an ASCII slug, its characters). */
-export const MAX_SLUG_LENGTH = 48;
-
-/** The device names that cannot be file names; matched without regard to letter case. */
-export const RESERVED_SLUG_PATTERN = '^(con|prn|aux|nul|com[0-9]|lpt[0-9])$';
-
 /** The shape of a date key: four-digit year, two-digit month and two-digit day, ASCII digits. */
 export const DATE_KEY_PATTERN = '^\\d{4}-\\d{2}-\\d{2}$';
 
-const SLUG_REGEX = new RegExp(`^(?:${SLUG_PATTERN})$`, 'u');
-const RESERVED_SLUG_REGEX = new RegExp(RESERVED_SLUG_PATTERN, 'i');
 const DATE_KEY_REGEX = new RegExp(DATE_KEY_PATTERN);
-const LEADING_SLASHES = /^\/+/;
-
-/**
- * Whether the UTF-16 code unit is white space: tab, line feed, vertical tab, form feed, carriage
- * return, the line and paragraph separators, the byte-order mark and the space separators. This
- * one fixed set is what blank and trimmed mean everywhere in the journal.
- */
-export function isWhiteSpaceCode(code: number): boolean {
-  if (code <= 0x20) return code === 0x20 || (code >= 0x09 && code <= 0x0d);
-  if (code < 0xa0) return false;
-  return (
-    code === 0xa0 ||
-    code === 0x1680 ||
-    (code >= 0x2000 && code <= 0x200a) ||
-    code === 0x2028 ||
-    code === 0x2029 ||
-    code === 0x202f ||
-    code === 0x205f ||
-    code === 0x3000 ||
-    code === 0xfeff
-  );
-}
-
-/** Whether the text is empty or consists only of white space. */
-export function isBlank(text: string): boolean {
-  for (let i = 0; i < text.length; i++) {
-    if (!isWhiteSpaceCode(text.charCodeAt(i))) return false;
-  }
-  return true;
-}
-
-/** The text without the white space at both of its ends. */
-export function trimText(text: string): string {
-  let start = 0;
-  let end = text.length;
-  while (start < end && isWhiteSpaceCode(text.charCodeAt(start))) start++;
-  while (end > start && isWhiteSpaceCode(text.charCodeAt(end - 1))) end--;
-  return start === 0 && end === text.length ? text : text.slice(start, end);
-}
-
-/**
- * The length of a slug as the length limit counts it: its Unicode code points, so that a letter
- * outside the Basic Multilingual Plane counts once, as it does for the user.
- */
-export function slugLength(text: string): number {
-  let length = text.length;
-  for (let i = 0; i < text.length; i++) {
-    const code = text.charCodeAt(i);
-    if (code >= 0xd800 && code <= 0xdbff && i + 1 < text.length) {
-      const next = text.charCodeAt(i + 1);
-      if (next >= 0xdc00 && next <= 0xdfff) {
-        length--;
-        i++;
-      }
-    }
-  }
-  return length;
-}
-
-/**
- * Whether the text is a slug: 1 to 48 code points matching the slug pattern, capitals and any
- * normalisation form allowed (a name as found on disk; `normalizeSlug` makes the stored form).
- */
-export function isValidSlug(text: string): boolean {
-  if (text.length === 0 || text.length > 2 * MAX_SLUG_LENGTH) return false;
-  return slugLength(text) <= MAX_SLUG_LENGTH && SLUG_REGEX.test(text);
-}
-
-/** Whether the text is a device name that a new keyword may not take, in any letter case. */
-export function isReservedSlug(text: string): boolean {
-  return RESERVED_SLUG_REGEX.test(text);
-}
-
-const NON_ASCII = /[^\p{ASCII}]/u;
-
-/**
- * The slug a user or a file means by a name: trimmed, lower-cased without regard to any locale,
- * in Unicode normalisation form C and without leading slashes. So a name typed or synced in a
- * decomposed form (e and a combining accent) is the same slug as its composed form. A blank
- * between the slash and the name survives, so `/ idea` does not become a valid slug.
- */
-export function normalizeSlug(text: string): string {
-  const lower = trimText(text).toLowerCase();
-  const composed = NON_ASCII.test(lower) ? lower.normalize('NFC') : lower;
-  return composed.replace(LEADING_SLASHES, '');
-}
-
-/** The slug as words: every hyphen shown as a space, as the keyword menu lists it. */
-export function slugWords(slug: string): string {
-  return slug.replaceAll('-', ' ');
-}
 
 /**
  * Whether the text names a real Gregorian calendar day from the year 1000 to 9999, written as
