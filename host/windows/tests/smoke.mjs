@@ -2,9 +2,12 @@
 // with the WebView2 runtime (.github/workflows/windows.yml): today's page
 // shows, a typed sentence reaches the day file, and a close request saves and
 // ends the program. The page is reached through the web view's DevTools
-// protocol (WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS), as Microsoft documents
-// for automating WebView2 with Playwright; the close request is the
-// window's WM_CLOSE, as a person's click on the close box sends it.
+// protocol, as Microsoft documents for automating WebView2 with Playwright;
+// its port is asked for with the program's "--edge-webview-switches=",
+// which the WebView2 header says is appended to the browser's arguments
+// after the program's own.
+// The close request is the window's WM_CLOSE, as a person's click on the
+// close box sends it.
 //
 // usage: node host/windows/tests/smoke.mjs PATH\TO\dovrel.exe
 import { execFileSync, spawn } from 'node:child_process';
@@ -33,8 +36,7 @@ const settings = join(process.env.APPDATA, 'app.dovrel.journal');
 mkdirSync(settings, { recursive: true });
 writeFileSync(join(settings, 'settings.json'), JSON.stringify({ dataDir: journal }));
 
-const started = spawn(program, [], {
-  env: { ...process.env, WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS: `--remote-debugging-port=${port}` },
+const started = spawn(program, [`--edge-webview-switches=--remote-debugging-port=${port}`], {
   stdio: 'inherit',
 });
 const ended = new Promise((done) => started.on('exit', (code) => done(code)));
