@@ -94,6 +94,15 @@ function hasType(value: unknown, type: ArgumentType): boolean {
       return typeof value === 'string' || value === null;
     case 'text_list':
       return Array.isArray(value) && value.every((item) => typeof item === 'string');
+    case 'choice_map':
+      return (
+        typeof value === 'object' &&
+        value !== null &&
+        !Array.isArray(value) &&
+        Object.values(value).every(
+          (member) => member === null || ['string', 'number', 'boolean'].includes(typeof member),
+        )
+      );
     case 'text_map':
     case 'version_map':
       return (

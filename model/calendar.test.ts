@@ -1,7 +1,11 @@
-import { afterEach, describe, expect, test } from 'vitest';
+import { afterEach, describe, expect, it, test } from 'vitest';
 import {
   addDays,
   dayLabel,
+  dayLabelWithYear,
+  journalDayKey,
+  nextDayStart,
+  sameDayInEarlierYears,
   dayTree,
   listedDays,
   longDateLabel,
@@ -199,5 +203,73 @@ describe('day lists', () => {
         months: [{ key: '2025-03', year: 2025, month: 3, label: 'March', days: [TODAY] }],
       },
     ]);
+  });
+});
+
+describe('the journal day when a new day starts later than midnight', () => {
+  it.each([
+    // [moment, start hour, journal day]
+    [new Date(2025, 2, 15, 0, 30), 0, '2025-03-15'],
+    [new Date(2025, 2, 15, 0, 30), 1, '2025-03-14'],
+    [new Date(2025, 2, 15, 0, 59, 59), 1, '2025-03-14'],
+    [new Date(2025, 2, 15, 1, 0), 1, '2025-03-15'],
+    [new Date(2025, 2, 15, 5, 59), 6, '2025-03-14'],
+    [new Date(2025, 2, 15, 6, 0), 6, '2025-03-15'],
+    [new Date(2025, 2, 15, 23, 59), 6, '2025-03-15'],
+    // Across a month and a year.
+    [new Date(2025, 0, 1, 3, 0), 4, '2024-12-31'],
+    [new Date(2024, 2, 1, 2, 0), 3, '2024-02-29'],
+  ] as const)('%s with the day starting at %i is %s', (moment, hour, day) => {
+    expect(journalDayKey(moment, hour)).toBe(day);
+  });
+
+  it.each([
+    [new Date(2025, 2, 14, 22, 0), 0, new Date(2025, 2, 15, 0, 0)],
+    [new Date(2025, 2, 14, 22, 0), 3, new Date(2025, 2, 15, 3, 0)],
+    [new Date(2025, 2, 15, 2, 0), 3, new Date(2025, 2, 15, 3, 0)],
+    [new Date(2025, 2, 15, 3, 0), 3, new Date(2025, 2, 16, 3, 0)],
+  ] as const)('the day of %s starting at %i ends at %s', (moment, hour, end) => {
+    expect(nextDayStart(moment, hour)).toEqual(end);
+  });
+});
+
+describe('labels with the year', () => {
+  it.each([
+    ['2025-03-14', '2025-03-14', 'Friday, March 14'],
+    ['2025-01-03', '2025-12-31', 'Friday, January 3'],
+    ['2025-01-03', '2026-01-01', 'Friday, January 3, 2025'],
+    ['2024-12-31', '2025-01-01', 'Tuesday, December 31, 2024'],
+  ])('%s seen on %s is %s', (day, today, label) => {
+    expect(dayLabelWithYear(day, today)).toBe(label);
+    // The short label itself never says the year.
+    expect(dayLabel(day)).not.toContain(',' + day.slice(0, 4));
+  });
+});
+
+describe('sameDayInEarlierYears', () => {
+  const journals = {
+    '2026-03-14': 'last year',
+    '2025-03-14': 'the year before',
+    '2024-03-14': ' \n',
+    '2023-03-14': 'long ago',
+    '2026-03-15': 'the day after',
+    '2027-03-14': 'today',
+    '2028-03-14': 'a future day',
+    '2024-02-29': 'leap day',
+    '2023-02-28': 'not a leap year',
+  };
+
+  it('lists the earlier years with text, newest first', () => {
+    expect(sameDayInEarlierYears(journals, '2027-03-14', '2027-03-14')).toEqual([
+      '2026-03-14',
+      '2025-03-14',
+      '2023-03-14',
+    ]);
+  });
+
+  it('lists none for a day without earlier ones, and a 29 February only in leap years', () => {
+    expect(sameDayInEarlierYears(journals, '2023-03-14', '2027-03-14')).toEqual([]);
+    expect(sameDayInEarlierYears(journals, '2028-02-29', '2028-03-14')).toEqual(['2024-02-29']);
+    expect(sameDayInEarlierYears(journals, '2027-02-28', '2027-03-14')).toEqual(['2023-02-28']);
   });
 });

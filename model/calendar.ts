@@ -66,6 +66,26 @@ export function todayKey(moment: Date = new Date()): string {
 }
 
 /**
+ * The date key of the journal day a moment (by default now) belongs to when a new day starts at
+ * `startHour` (0 for midnight, up to 6): before that hour the night still belongs to the day
+ * before, so its evening's page stays today's.
+ */
+export function journalDayKey(moment: Date = new Date(), startHour = 0): string {
+  const day = todayKey(moment);
+  return moment.getHours() < startHour ? addDays(day, -1) : day;
+}
+
+/**
+ * The moment the journal day of `moment` ends: the next `startHour` o'clock of the local clock.
+ * Counted by calendar days, so a daylight-saving change on the way moves it by no hour.
+ */
+export function nextDayStart(moment: Date, startHour = 0): Date {
+  const next = parseDateKey(addDays(journalDayKey(moment, startHour), 1));
+  next.setHours(startHour, 0, 0, 0);
+  return next;
+}
+
+/**
  * The local calendar day a date key names, as a moment within that day. A missing part counts as
  * the year 1970, January or the first day of the month.
  */
@@ -88,6 +108,19 @@ export function addDays(dateKey: string, n: number): string {
 export function dayLabel(dateKey: string): string {
   const date = parseDateKey(dateKey);
   return `${WEEKDAY_NAMES[date.getDay()] ?? ''}, ${MONTH_NAMES[date.getMonth()] ?? ''} ${date.getDate()}`;
+}
+
+/**
+ * The label of a day as headings and lists show it: the short label, followed by the year when
+ * the day lies in another year than today, as in "Friday, January 3, 2025".
+ */
+export function dayLabelWithYear(dateKey: string, today: string): string {
+  return dateKey.slice(0, 4) === today.slice(0, 4) ? dayLabel(dateKey) : fullDayLabel(dateKey);
+}
+
+/** The label of a day with its year, as in "Friday, January 3, 2025". */
+export function fullDayLabel(dateKey: string): string {
+  return `${dayLabel(dateKey)}, ${parseDateKey(dateKey).getFullYear()}`;
 }
 
 /** The long label of a day: month, day of the month and year, as in "March 14, 2025". */
@@ -131,6 +164,17 @@ function listing(journals: TextMap, today: string): readonly string[] {
 
 function newestFirst(a: string, b: string): number {
   return a < b ? 1 : a > b ? -1 : 0;
+}
+
+/**
+ * The days with text that fall on the same month and day as `dateKey` in earlier years, newest
+ * first. A 29 February has its like only in leap years.
+ */
+export function sameDayInEarlierYears(journals: TextMap, dateKey: string, today: string): string[] {
+  const monthAndDay = dateKey.slice(4);
+  return listing(journals, today).filter(
+    (day) => day < dateKey && day.slice(4) === monthAndDay && day.length === dateKey.length,
+  );
 }
 
 /**

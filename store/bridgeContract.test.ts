@@ -28,7 +28,8 @@ describe('the contract', () => {
     fake.textFiles.set('/a.md', 'text');
     const calls: { [Wrapper in keyof AllHostCommands]: () => Promise<unknown> } = {
       loadSettings: () => fake.loadSettings(),
-      saveSettings: () => fake.saveSettings('/j'),
+      saveSettings: () => fake.saveSettings('/j', { theme: 'dark' }),
+      spellDictionaries: () => fake.spellDictionaries(),
       defaultDataDir: () => fake.defaultDataDir(),
       openDataDir: () => fake.openDataDir('/j'),
       readTree: () => fake.readTree('/j'),

@@ -10,6 +10,7 @@
  */
 
 import type { CommandName, ContractArgumentName } from '../bridge/contract';
+import type { StoredPreferences } from './preferences';
 
 /** The journal folder file map as it crosses the bridge: relative path to whole file text. */
 export type HostFiles = Readonly<Record<string, string>>;
@@ -48,9 +49,13 @@ export interface HostReadFiles {
   readonly missing?: boolean;
 }
 
-/** What `load_settings` returns: the remembered journal folder, if any. */
+/**
+ * What `load_settings` returns: the remembered journal folder, if any, and the reader's choices
+ * that the settings file holds with a known value.
+ */
 export interface HostSettings {
   readonly dataDir?: string | null;
+  readonly preferences?: StoredPreferences;
 }
 
 /** What `read_tree` returns: the folder's journal files, and whether the folder is absent. */
@@ -65,10 +70,15 @@ export interface HostTree {
 export interface HostCommands {
   /** The remembered settings: `dataDir` is the journal folder, or null when none is remembered. */
   loadSettings(): Promise<HostSettings>;
-  /** Remembers the journal folder for later starts. */
-  saveSettings(dataDir: string | null): Promise<null>;
+  /**
+   * Remembers the journal folder for later starts, and with `preferences` the reader's choices
+   * (without them, the choices already remembered are kept).
+   */
+  saveSettings(dataDir: string | null, preferences?: StoredPreferences): Promise<null>;
   /** The absolute path of the default journal folder, whether or not it exists yet. */
   defaultDataDir(): Promise<string>;
+  /** The names of the spell checker's installed dictionaries; none where the engine picks. */
+  spellDictionaries(): Promise<string[]>;
   /** Shows a folder in the system's file manager. */
   openDataDir(path: string): Promise<null>;
   /** The journal files of a folder, and whether the folder is missing. */
@@ -145,8 +155,12 @@ export type AllHostCommands = HostCommands &
  */
 export interface CommandTypes {
   load_settings: { args: Record<never, never>; answer: HostSettings };
-  save_settings: { args: { dataDir: string | null }; answer: null };
+  save_settings: {
+    args: { dataDir: string | null; preferences?: StoredPreferences };
+    answer: null;
+  };
   default_data_dir: { args: Record<never, never>; answer: string };
+  spell_dictionaries: { args: Record<never, never>; answer: string[] };
   open_data_dir: { args: { path: string }; answer: null };
   read_tree: { args: { root: string }; answer: HostTree };
   write_files: {
@@ -198,8 +212,10 @@ export type Invoke = <C extends CommandName>(
 export function createHostCommands(invoke: Invoke): AllHostCommands {
   return {
     loadSettings: () => invoke('load_settings', {}),
-    saveSettings: (dataDir) => invoke('save_settings', { dataDir }),
+    saveSettings: (dataDir, preferences) =>
+      invoke('save_settings', preferences === undefined ? { dataDir } : { dataDir, preferences }),
     defaultDataDir: () => invoke('default_data_dir', {}),
+    spellDictionaries: () => invoke('spell_dictionaries', {}),
     openDataDir: (path) => invoke('open_data_dir', { path }),
     readTree: (root) => invoke('read_tree', { root }),
     writeFiles: (root, files, expected) =>

@@ -17,6 +17,12 @@ import * as lifecycle from './lifecycle';
 import { browserPageFiles } from './pageFiles';
 import * as recovery from './recovery';
 import { followJournalFolder } from './sharedFolder';
+import {
+  createPreferencesStore,
+  rememberIn,
+  storedPreferencesIn,
+  type PreferencesStore,
+} from './preferencesStore';
 import { createJournalStore, type DayEditFiling, type StateStorage } from './store';
 import type { FilingEffect } from '../model/filingEffect';
 import type { ContinuationAlignment } from '../model/keywords';
@@ -46,6 +52,20 @@ export const journalStore = createJournalStore({
 if (host !== null) followJournalFolder(journalStore, host, onFolderChanged);
 
 const context = { store: journalStore, host, page: browserPageFiles };
+
+/**
+ * The page's one holder of the reader's choices. With the host they come with the settings at
+ * start and are remembered in its settings file beside the journal folder, but only once the
+ * folder is known: a file whose folder could not be read is not replaced by one without it.
+ * Without the host they live in local storage.
+ */
+export const preferencesStore: PreferencesStore =
+  host === null
+    ? createPreferencesStore(storedPreferencesIn(pageStorage()), rememberIn(pageStorage()))
+    : createPreferencesStore({}, (stored) => {
+        const folder = journalStore.getDataDir();
+        if (folder !== null) void host.saveSettings(folder, stored).catch(() => undefined);
+      });
 
 /** The operations views and the app shell call, bound to the page's store. */
 export interface JournalOperations {
@@ -113,7 +133,7 @@ export const journalOperations: JournalOperations = Object.freeze({
  * interface is built; a failure of the settings or of the default folder is passed on.
  */
 export function loadJournalFolder(): Promise<void> {
-  return lifecycle.loadJournalFolder(context);
+  return lifecycle.loadJournalFolder(context, preferencesStore.adopt);
 }
 
 /**

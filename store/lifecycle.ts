@@ -5,6 +5,7 @@
  * journal into it; Open folder shows the folder in the file manager. Every outcome is reported
  * through the store's one message slot. Without the host all of this does nothing.
  */
+import type { StoredPreferences } from './preferences';
 import { emptyState } from '../model/state';
 import { baseName } from './baseName';
 import { failureMessage } from './failureMessage';
@@ -95,11 +96,15 @@ function sidecarMessage(status: SidecarStatus, files: FolderFiles): string | nul
  * the store. A folder that cannot be read, or a remembered one that is gone, leaves the empty
  * journal with a message, and its writes are held back: files there that could not be read must
  * not be replaced by what is typed meanwhile. Failures of the settings and of the default folder
- * are passed on to the caller.
+ * are passed on to the caller. The reader's choices read with the folder go to `adoptPreferences`.
  */
-export async function loadJournalFolder({ store, host }: FolderContext): Promise<void> {
+export async function loadJournalFolder(
+  { store, host }: FolderContext,
+  adoptPreferences: (stored: StoredPreferences) => void = () => undefined,
+): Promise<void> {
   if (host === null) return;
   const settings = await host.loadSettings();
+  adoptPreferences(settings.preferences ?? {});
   const remembered =
     typeof settings.dataDir === 'string' && settings.dataDir !== '' ? settings.dataDir : null;
   // An empty remembered path names no folder, so the default one is taken instead.

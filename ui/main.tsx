@@ -4,12 +4,14 @@ import {
   journalStore,
   keepRecoveryCopy,
   loadJournalFolder,
+  preferencesStore,
 } from '../store/journalStore';
 import { destroyWindow, isDesktop, onCloseRequested } from '../store/hostCommands';
 import { markStartup } from '../store/startupMark';
 import { keepContextMenuToTextFields } from './shell/contextMenu';
 import { watchInputMark } from './shell/inputMark';
 import { isWindowsAgent, saveOnCloseRequest, saveWhenPageGoes } from './shell/pageLifecycle';
+import { applyPreferences } from './theme/applyPreferences';
 import { LINUX_WEBKIT_CLASS, isLinuxWebKitAgent } from './theme/engine';
 import { startLoadingFaces } from './theme/fonts';
 
@@ -28,6 +30,12 @@ async function start(): Promise<void> {
   if (isLinuxWebKitAgent(navigator.userAgent)) {
     document.documentElement.classList.add(LINUX_WEBKIT_CLASS);
   }
+
+  // The theme and the text size follow the choices from the first frame on: the browser build
+  // has them now, the desktop program once the settings are read with the folder.
+  const applyChoices = () => applyPreferences(document.documentElement, preferencesStore.current());
+  applyChoices();
+  preferencesStore.subscribe(applyChoices);
 
   startLoadingFaces();
   const shell = import('./drawShell');

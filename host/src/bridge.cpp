@@ -29,6 +29,12 @@ bool has_type(const json& value, ArgumentType type) {
         if (!member.is_string() && !member.is_null()) return false;
       }
       return true;
+    case ArgumentType::choice_map:
+      if (!value.is_object()) return false;
+      for (const auto& member : value) {
+        if (!member.is_primitive()) return false;
+      }
+      return true;
   }
   return false;
 }
@@ -45,6 +51,8 @@ std::string_view type_name(ArgumentType type) {
       return "an array of texts";
     case ArgumentType::version_map:
       return "an object of texts or nulls";
+    case ArgumentType::choice_map:
+      return "an object of texts, numbers, booleans or nulls";
   }
   return "";
 }

@@ -18,7 +18,7 @@ namespace dovrel {
 using json = nlohmann::json;
 
 // The JSON types a command argument may have.
-enum class ArgumentType { text, text_or_null, text_map, text_list, version_map };
+enum class ArgumentType { text, text_or_null, text_map, text_list, version_map, choice_map };
 
 struct Parameter {
   std::string name;

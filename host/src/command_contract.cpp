@@ -24,6 +24,7 @@ constexpr std::pair<std::string_view, ArgumentType> kTypeNames[] = {
     {"text_map", ArgumentType::text_map},
     {"text_list", ArgumentType::text_list},
     {"version_map", ArgumentType::version_map},
+    {"choice_map", ArgumentType::choice_map},
 };
 
 ArgumentType argument_type(const std::string& name) {

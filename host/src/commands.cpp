@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "command_contract.h"
+#include "dictionaries.h"
 #include "folder_versions.h"
 #include "journal_files.h"
 #include "links.h"
@@ -77,12 +78,16 @@ struct ChosenFiles {
 }  // namespace
 
 HostServices system_services(Dialogs& dialogs) {
-  return HostServices{platform::config_folder,
-                      platform::documents_folder,
-                      platform::open_with_default_handler,
-                      platform::show_folder,
-                      &dialogs,
-                      nullptr};
+  return HostServices{platform::config_folder, platform::documents_folder,
+                      platform::open_with_default_handler, platform::show_folder, &dialogs, nullptr,
+                      nullptr,
+#ifdef _WIN32
+                      // The web view's own spell checker takes the system's languages.
+                      nullptr
+#else
+                      [] { return installed_dictionaries(system_dictionary_folders()); }
+#endif
+  };
 }
 
 void add_commands(Bridge& bridge, HostServices services) {
@@ -95,7 +100,9 @@ void add_commands(Bridge& bridge, HostServices services) {
     auto settings = load_settings(file.value());
     if (!settings) return settings.failure();
     const auto& data_dir = settings.value().data_dir;
-    return json{{"dataDir", data_dir ? json(*data_dir) : json(nullptr)}};
+    if (host->apply_preferences) host->apply_preferences(settings.value().preferences);
+    return json{{"dataDir", data_dir ? json(*data_dir) : json(nullptr)},
+                {"preferences", preferences_json(settings.value().preferences)}};
   });
 
   add_declared_command(bridge, "save_settings", [host](const json& arguments) -> Result<json> {
@@ -104,7 +111,21 @@ void add_commands(Bridge& bridge, HostServices services) {
     const json& data_dir = arguments.at("dataDir");
     Settings settings;
     if (data_dir.is_string()) settings.data_dir = data_dir.get<std::string>();
-    return to_json(save_settings(file.value(), settings));
+    // Remembering the folder alone keeps the choices the file holds.
+    const auto preferences = arguments.find("preferences");
+    settings.preferences = preferences != arguments.end() ? read_preferences(*preferences)
+                                                          : readable_preferences(file.value());
+    auto saved = save_settings(file.value(), settings);
+    if (saved && host->apply_preferences) host->apply_preferences(settings.preferences);
+    return to_json(saved);
+  });
+
+  add_declared_command(bridge, "spell_dictionaries", [host](const json&) -> Result<json> {
+    json names = json::array();
+    if (host->dictionaries) {
+      for (const std::string& name : host->dictionaries()) names.push_back(name);
+    }
+    return names;
   });
 
   add_declared_command(bridge, "default_data_dir", [host](const json&) -> Result<json> {

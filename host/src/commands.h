@@ -6,6 +6,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "bridge.h"
 #include "dialog_service.h"
@@ -25,6 +27,11 @@ struct HostServices {
   Dialogs* dialogs = nullptr;
   // The journal folder read ahead at start, when there is one.
   std::shared_ptr<TreePrefetch> tree_prefetch;
+  // Hands the reader's choices to the window (its theme, the spell checker)
+  // each time they are read or saved; absent where the window takes none.
+  std::function<void(const Preferences&)> apply_preferences;
+  // The spell checker's dictionaries to choose among; absent for none.
+  std::function<std::vector<std::string>()> dictionaries;
 };
 
 // The services of the running system, with the given dialogs.

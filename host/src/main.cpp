@@ -201,6 +201,9 @@ int main(int argc, char** argv) {
     });
   }
   dovrel::HostServices services = dovrel::system_services(window.dialogs());
+  services.apply_preferences = [&window](const dovrel::Preferences& preferences) {
+    window.look().apply(preferences);
+  };
   services.tree_prefetch = tree_prefetch;
   dovrel::add_commands(window.bridge(), std::move(services));
   dovrel::FolderWatch folder_watch(

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cstdint>
 #include <iterator>
 
 #include "journal_files.h"
@@ -155,6 +157,68 @@ class SettingsReader : public nlohmann::json_sax<json> {
 
 }  // namespace
 
+bool is_dictionary_name(const std::string& name) {
+  if (name.empty() || name.size() > 32) return false;
+  return std::all_of(name.begin(), name.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '-';
+  });
+}
+
+namespace {
+
+std::optional<int> whole_number_in(const json& value, int lowest, int highest) {
+  if (!value.is_number_integer()) return std::nullopt;
+  const auto number = value.get<std::int64_t>();
+  if (number < lowest || number > highest) return std::nullopt;
+  return static_cast<int>(number);
+}
+
+std::optional<bool> boolean_of(const json& value) {
+  if (!value.is_boolean()) return std::nullopt;
+  return value.get<bool>();
+}
+
+}  // namespace
+
+Preferences read_preferences(const json& members) {
+  Preferences preferences;
+  if (!members.is_object()) return preferences;
+  if (auto theme = members.find("theme"); theme != members.end() && theme->is_string()) {
+    const auto& name = theme->get_ref<const std::string&>();
+    if (name == "system" || name == "light" || name == "dark") preferences.theme = name;
+  }
+  if (auto size = members.find("textSize"); size != members.end()) {
+    preferences.text_size = whole_number_in(*size, 80, 200);
+  }
+  if (auto spell = members.find("spellCheck"); spell != members.end()) {
+    preferences.spell_check = boolean_of(*spell);
+  }
+  if (auto language = members.find("spellLanguage");
+      language != members.end() && language->is_string() &&
+      is_dictionary_name(language->get_ref<const std::string&>())) {
+    preferences.spell_language = language->get<std::string>();
+  }
+  if (auto hour = members.find("dayStartHour"); hour != members.end()) {
+    preferences.day_start_hour = whole_number_in(*hour, 0, 6);
+  }
+  if (auto on_this_day = members.find("onThisDay"); on_this_day != members.end()) {
+    preferences.on_this_day = boolean_of(*on_this_day);
+  }
+  return preferences;
+}
+
+json preferences_json(const Preferences& preferences) {
+  json members = json::object();
+  if (preferences.theme) members["theme"] = *preferences.theme;
+  if (preferences.text_size) members["textSize"] = *preferences.text_size;
+  if (preferences.spell_check) members["spellCheck"] = *preferences.spell_check;
+  if (preferences.spell_language) members["spellLanguage"] = *preferences.spell_language;
+  if (preferences.day_start_hour) members["dayStartHour"] = *preferences.day_start_hour;
+  if (preferences.on_this_day) members["onThisDay"] = *preferences.on_this_day;
+  return members;
+}
+
 Result<fs::path> settings_path(const std::optional<fs::path>& config_folder) {
   if (!config_folder) return fail(std::string(kUnknownPath));
   const fs::path folder = *config_folder / kApplicationIdentifier;
@@ -169,12 +233,29 @@ Result<Settings> parse_settings(std::string_view text) {
   const bool ok = json::sax_parse(TrackedIterator(start, start, &read),
                                   TrackedIterator(start + text.size(), start, &read), &reader);
   if (!ok) return fail(reader.error().empty() ? "parse error" : reader.error());
-  return reader.settings();
+  Settings settings = reader.settings();
+  // The text is known to be one JSON object now; the choices are read from it
+  // as a whole, each kept only when its value is one the program knows.
+  settings.preferences = read_preferences(json::parse(text, nullptr, false));
+  return settings;
 }
 
 std::string format_settings(const Settings& settings) {
-  const json value = settings.data_dir ? json(*settings.data_dir) : json(nullptr);
-  return "{\n  \"dataDir\": " + value.dump(-1, ' ', false, json::error_handler_t::replace) + "\n}";
+  const auto member = [](std::string_view name, const json& value) {
+    return "  \"" + std::string(name) +
+           "\": " + value.dump(-1, ' ', false, json::error_handler_t::replace);
+  };
+  std::string text =
+      "{\n" + member(kDataDir, settings.data_dir ? json(*settings.data_dir) : json(nullptr));
+  // In a fixed order, so that the same choices always give the same file.
+  const json members = preferences_json(settings.preferences);
+  for (const char* name :
+       {"theme", "textSize", "spellCheck", "spellLanguage", "dayStartHour", "onThisDay"}) {
+    if (auto value = members.find(name); value != members.end()) {
+      text += ",\n" + member(name, *value);
+    }
+  }
+  return text + "\n}";
 }
 
 Result<Settings> load_settings(const fs::path& file) {
@@ -183,6 +264,13 @@ Result<Settings> load_settings(const fs::path& file) {
   if (!bytes) return bytes.failure();
   if (!is_valid_utf8(bytes.value())) return fail(std::string(kNotUtf8));
   return parse_settings(bytes.value());
+}
+
+Preferences readable_preferences(const fs::path& file) {
+  if (platform::file_kind(file) == platform::FileKind::missing) return {};
+  auto bytes = platform::read_file(file);
+  if (!bytes || !is_valid_utf8(bytes.value())) return {};
+  return read_preferences(json::parse(bytes.value(), nullptr, false));
 }
 
 Status save_settings(const fs::path& file, const Settings& settings) {

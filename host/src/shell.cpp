@@ -46,7 +46,9 @@ Result<std::unique_ptr<Shell>> Shell::start(const ShellOptions& options, AssetTa
   g_autoptr(WebKitWebsiteDataManager) data_manager = new_data_manager();
   shell->context_ = webkit_web_context_new_with_website_data_manager(data_manager);
   WebKitWebContext* context = shell->context_;
-  webkit_web_context_set_spell_checking_enabled(context, FALSE);
+  // Spelling and the dark preference as the desktop has them, until the page's
+  // settings are read.
+  shell->look_ = std::make_unique<WindowLook>(context);
   webkit_web_context_register_uri_scheme(
       context, "dovrel",
       +[](WebKitURISchemeRequest* request, gpointer data) {

@@ -19,6 +19,7 @@
 #include "page_transport.h"
 #include "result.h"
 #include "startup_probe.h"
+#include "window_look.h"
 #include "window_state.h"
 
 namespace dovrel {
@@ -46,6 +47,8 @@ class Shell {
   Shell& operator=(const Shell&) = delete;
 
   Bridge& bridge() { return bridge_; }
+  // The window's theme and the spell checker, which follow the reader's choices.
+  WindowLook& look() { return *look_; }
   Dialogs& dialogs();
 
   // Runs the event loop until the window has been destroyed.
@@ -87,8 +90,9 @@ class Shell {
   AssetTable assets_;
   Bridge bridge_;
   std::unique_ptr<NativeDialogs> native_dialogs_;
-  std::unique_ptr<Dialogs> dialogs_;                     // scripted dialogs for tests, else none
-  WebKitWebContext* context_ = nullptr;                  // owned
+  std::unique_ptr<Dialogs> dialogs_;     // scripted dialogs for tests, else none
+  WebKitWebContext* context_ = nullptr;  // owned
+  std::unique_ptr<WindowLook> look_;
   WebKitUserContentManager* content_manager_ = nullptr;  // owned
   WebKitUserScript* first_load_script_ = nullptr;        // owned, until the first load ends
   bool first_load_committed_ = false;

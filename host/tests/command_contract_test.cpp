@@ -42,6 +42,7 @@ json accepted_value(ArgumentType type) {
       return nullptr;
     case ArgumentType::text_map:
     case ArgumentType::version_map:
+    case ArgumentType::choice_map:
       return json::object();
     case ArgumentType::text_list:
       return json::array();

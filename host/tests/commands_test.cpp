@@ -56,7 +56,9 @@ DialogAnswer chose(const fs::path& path) { return std::optional<fs::path>(path);
 
 class Commands : public ::testing::Test {
  protected:
-  Commands() {
+  Commands() { add_commands(bridge, fake_services()); }
+
+  HostServices fake_services() {
     HostServices services;
     services.config_folder = [this] { return std::optional<fs::path>(temp / "config"); };
     services.documents_folder = [this] { return std::optional<fs::path>(temp / "Documents"); };
@@ -69,14 +71,18 @@ class Commands : public ::testing::Test {
       return done();
     };
     services.dialogs = &dialogs;
-    add_commands(bridge, services);
+    return services;
   }
 
   // Calls a command the way the page does and answers what the page sees.
   Result<json> call(const std::string& command, json arguments = json::object()) {
+    return call_on(bridge, command, std::move(arguments));
+  }
+
+  Result<json> call_on(Bridge& on, const std::string& command, json arguments) {
     std::optional<Result<json>> answer;
-    bridge.post({{"command", command}, {"args", std::move(arguments)}},
-                [&](Result<json> result) { answer = std::move(result); });
+    on.post({{"command", command}, {"args", std::move(arguments)}},
+            [&](Result<json> result) { answer = std::move(result); });
     EXPECT_TRUE(answer.has_value());
     return answer ? *answer : Result<json>(fail("no answer"));
   }
@@ -89,16 +95,47 @@ class Commands : public ::testing::Test {
 };
 
 TEST_F(Commands, Settings) {
-  EXPECT_EQ(call("load_settings").value(), (json{{"dataDir", nullptr}}));
+  const json none = json::object();
+  EXPECT_EQ(call("load_settings").value(), (json{{"dataDir", nullptr}, {"preferences", none}}));
   EXPECT_EQ(call("save_settings", {{"dataDir", "/j"}}).value(), nullptr);
-  EXPECT_EQ(call("load_settings").value(), (json{{"dataDir", "/j"}}));
+  EXPECT_EQ(call("load_settings").value(), (json{{"dataDir", "/j"}, {"preferences", none}}));
   EXPECT_EQ(file_bytes(temp / "config/app.dovrel.journal/settings.json"),
             "{\n  \"dataDir\": \"/j\"\n}");
   EXPECT_EQ(call("save_settings", {{"dataDir", nullptr}}).value(), nullptr);
-  EXPECT_EQ(call("load_settings").value(), (json{{"dataDir", nullptr}}));
+  EXPECT_EQ(call("load_settings").value(), (json{{"dataDir", nullptr}, {"preferences", none}}));
   put_file(temp / "config/app.dovrel.journal/settings.json", "{\"dataDir\": 3}");
   EXPECT_EQ(call("load_settings").error(),
             "parse error at line 1, column 13: \"dataDir\" must be text or null, not a number");
+}
+
+TEST_F(Commands, ChoicesAreKeptWhenOnlyTheFolderIsSaved) {
+  const fs::path file = temp / "config/app.dovrel.journal/settings.json";
+  const json choices = {{"theme", "dark"}, {"dayStartHour", 4}};
+  EXPECT_EQ(call("save_settings", {{"dataDir", "/j"}, {"preferences", choices}}).value(), nullptr);
+  EXPECT_EQ(call("save_settings", {{"dataDir", "/k"}}).value(), nullptr);
+  EXPECT_EQ(call("load_settings").value(), (json{{"dataDir", "/k"}, {"preferences", choices}}));
+  // A damaged folder makes the file unreadable, yet its choices survive the
+  // next save of a folder.
+  put_file(file, "{\"dataDir\": 3, \"theme\": \"light\", \"textSize\": 999}");
+  EXPECT_FALSE(call("load_settings"));
+  EXPECT_EQ(call("save_settings", {{"dataDir", "/l"}}).value(), nullptr);
+  EXPECT_EQ(file_bytes(file), "{\n  \"dataDir\": \"/l\",\n  \"theme\": \"light\"\n}");
+}
+
+TEST_F(Commands, SavedAndReadChoicesReachTheWindow) {
+  std::vector<Preferences> applied;
+  Bridge with_window;
+  HostServices services = fake_services();
+  services.apply_preferences = [&applied](const Preferences& preferences) {
+    applied.push_back(preferences);
+  };
+  add_commands(with_window, services);
+  ASSERT_TRUE(call_on(with_window, "save_settings",
+                      {{"dataDir", nullptr}, {"preferences", {{"theme", "dark"}}}}));
+  ASSERT_TRUE(call_on(with_window, "load_settings", json::object()));
+  ASSERT_EQ(applied.size(), 2u);
+  EXPECT_EQ(applied[0].theme, "dark");
+  EXPECT_EQ(applied[1], applied[0]);
 }
 
 TEST_F(Commands, Folders) {

@@ -109,6 +109,62 @@ TEST(SettingsForm, IsThreeLinesWithoutFinalLineFeed) {
   }
 }
 
+TEST(SettingsForm, ChoicesFollowTheFolderOneALine) {
+  Settings settings{"/j"};
+  settings.preferences.theme = "dark";
+  settings.preferences.text_size = 125;
+  settings.preferences.spell_check = false;
+  settings.preferences.spell_language = "en_GB";
+  settings.preferences.day_start_hour = 3;
+  settings.preferences.on_this_day = true;
+  const std::string form =
+      "{\n  \"dataDir\": \"/j\",\n  \"theme\": \"dark\",\n  \"textSize\": 125,\n"
+      "  \"spellCheck\": false,\n  \"spellLanguage\": \"en_GB\",\n  \"dayStartHour\": 3,\n"
+      "  \"onThisDay\": true\n}";
+  EXPECT_EQ(format_settings(settings), form);
+  EXPECT_EQ(parse_settings(form).value(), settings);
+}
+
+// Each choice holding a value the program does not know is left out; the
+// folder and the other choices are kept.
+struct ChoiceCase {
+  std::string members;
+  Preferences kept;
+};
+
+class DamagedChoices : public ::testing::TestWithParam<ChoiceCase> {};
+
+TEST_P(DamagedChoices, AreIgnoredAndTheRestKept) {
+  auto settings = parse_settings("{\"dataDir\": \"/j\", " + GetParam().members + "}");
+  ASSERT_TRUE(settings) << settings.error();
+  EXPECT_EQ(settings.value().data_dir, "/j");
+  EXPECT_EQ(settings.value().preferences, GetParam().kept);
+}
+
+Preferences dark() {
+  Preferences preferences;
+  preferences.theme = "dark";
+  return preferences;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, DamagedChoices,
+    ::testing::Values(ChoiceCase{"\"theme\": \"dark\"", dark()},
+                      ChoiceCase{"\"theme\": \"dark\", \"theme2\": 1, \"window\": {\"x\": [1]}",
+                                 dark()},
+                      ChoiceCase{"\"theme\": \"dark\", \"textSize\": 79", dark()},
+                      ChoiceCase{"\"theme\": \"dark\", \"textSize\": 201", dark()},
+                      ChoiceCase{"\"theme\": \"dark\", \"textSize\": 12.5", dark()},
+                      ChoiceCase{"\"theme\": \"dark\", \"textSize\": \"120\"", dark()},
+                      ChoiceCase{"\"theme\": \"dark\", \"spellCheck\": \"yes\"", dark()},
+                      ChoiceCase{"\"theme\": \"dark\", \"spellLanguage\": \"../../etc\"", dark()},
+                      ChoiceCase{"\"theme\": \"dark\", \"spellLanguage\": \"\"", dark()},
+                      ChoiceCase{"\"theme\": \"dark\", \"dayStartHour\": 7", dark()},
+                      ChoiceCase{"\"theme\": \"dark\", \"dayStartHour\": -1", dark()},
+                      ChoiceCase{"\"theme\": \"dark\", \"onThisDay\": null", dark()},
+                      ChoiceCase{"\"theme\": \"purple\"", Preferences{}},
+                      ChoiceCase{"\"theme\": 1, \"textSize\": 1e3", Preferences{}}));
+
 // ---- the file ----
 
 TEST(SettingsFile, FirstLoadCreatesTheFolderButNoFile) {
@@ -133,6 +189,23 @@ TEST(SettingsFile, SaveWritesTheFormAndDropsOtherMembers) {
   ASSERT_TRUE(save_settings(file, Settings{}));
   EXPECT_EQ(load_settings(file).value().data_dir, std::nullopt);
   EXPECT_EQ(names_in(file.parent_path()), std::vector<std::string>{"settings.json"});
+}
+
+TEST(SettingsFile, ChoicesRoundTripAndAnOlderFileStillReads) {
+  TempFolder temp;
+  const fs::path file = settings_path(temp.path()).value();
+  put_file(file, "{\n  \"dataDir\": \"/old\"\n}");
+  auto older = load_settings(file);
+  ASSERT_TRUE(older);
+  EXPECT_EQ(older.value(), Settings{"/old"});
+  Settings settings{"/new"};
+  settings.preferences.day_start_hour = 0;
+  settings.preferences.spell_check = true;
+  ASSERT_TRUE(save_settings(file, settings));
+  EXPECT_EQ(load_settings(file).value(), settings);
+  EXPECT_EQ(readable_preferences(file), settings.preferences);
+  put_file(file, "not json");
+  EXPECT_EQ(readable_preferences(file), Preferences{});
 }
 
 TEST(SettingsFile, UnreadableFileFailsAndStaysUntouched) {

@@ -5,6 +5,7 @@
  * calls by the bridge contract's argument rules with the host's texts, so a wrapper that sent
  * other arguments than the contract's fails here as it would in the program.
  */
+import { knownPreferences } from '../preferences';
 import { refusal, wrapperName, type CommandName as BridgeCommand } from '../../bridge/contract';
 import {
   createHostCommands,
@@ -70,6 +71,8 @@ export interface FakeHost extends AllHostCommands {
   settings: HostSettings;
   /** What `default_data_dir` answers. */
   defaultDir: string;
+  /** What `spell_dictionaries` answers. */
+  dictionaries: string[];
   /** Existing folders by absolute path without a trailing separator, each with its journal files (and any other files). */
   readonly folders: Map<string, Map<string, string>>;
   /** Folders (without a trailing separator) that exist but cannot be read or written. */
@@ -213,12 +216,18 @@ export function createFakeHost(): FakeHost {
   const work: {
     [C in BridgeCommand]: (args: CommandTypes[C]['args']) => CommandTypes[C]['answer'];
   } = {
-    load_settings: () => ({ ...fake.settings }),
-    save_settings: ({ dataDir }) => {
-      fake.settings = { dataDir };
+    load_settings: () => ({ preferences: {}, ...fake.settings }),
+    save_settings: ({ dataDir, preferences }) => {
+      // Like the host, it keeps only the choices it knows, and without any keeps those it has.
+      const kept =
+        preferences === undefined
+          ? (fake.settings.preferences ?? {})
+          : knownPreferences(preferences);
+      fake.settings = Object.keys(kept).length === 0 ? { dataDir } : { dataDir, preferences: kept };
       return null;
     },
     default_data_dir: () => fake.defaultDir,
+    spell_dictionaries: () => [...fake.dictionaries],
     open_data_dir: ({ path }) => {
       fake.opened.push(path);
       return null;
@@ -332,6 +341,7 @@ export function createFakeHost(): FakeHost {
     calls: [],
     probes: 0,
     settings: { dataDir: null },
+    dictionaries: [],
     defaultDir: '/home/user/Dovrel',
     folders: new Map(),
     unreadable: new Set(),

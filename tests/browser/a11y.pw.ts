@@ -14,6 +14,9 @@ const JOURNAL = {
   filed: ['2025-03-10\nidea\nfiled'],
 };
 
+/** The paper's colour in each theme. */
+const PAPER = { light: 'rgb(243, 239, 228)', dark: 'rgb(33, 29, 25)' } as const;
+
 /** The serious and critical findings on the page as it stands, one line each. */
 async function seriousFindings(page: Page): Promise<string[]> {
   const results = await new AxeBuilder({ page }).analyze();
@@ -70,51 +73,73 @@ function expectReadable(found: { text: string | null; ratio: number }[]) {
   for (const { text, ratio } of found) expect(ratio, `${text}`).toBeGreaterThanOrEqual(4.5);
 }
 
-test.describe('accessibility', () => {
-  // A full check of a page takes several seconds, more on a busy machine.
-  test.describe.configure({ timeout: 120_000 });
-  test('a journal day', async ({ page }) => {
-    await openJournal(page, JOURNAL);
-    expect(await seriousFindings(page)).toEqual([]);
-  });
+// Every check runs in both themes: the system's light and dark preference, which the page follows
+// unless the reader chose a theme.
+for (const colorScheme of ['light', 'dark'] as const) {
+  test.describe(`accessibility, ${colorScheme}`, () => {
+    // A full check of a page takes several seconds, more on a busy machine.
+    test.describe.configure({ timeout: 120_000 });
+    test.use({ colorScheme });
+    test('a journal day', async ({ page }) => {
+      await openJournal(page, JOURNAL);
+      // The page does follow the theme asked for.
+      await expect(page.locator('.desk')).toHaveCSS('background-color', PAPER[colorScheme]);
+      expect(await seriousFindings(page)).toEqual([]);
+    });
 
-  test('a notebook with search hits and one with none', async ({ page }) => {
-    await openJournal(page, JOURNAL);
-    await railEntry(page, 'idea').click();
-    await page.getByRole('searchbox', { name: 'Search this notebook' }).fill('lamp');
-    await expect(page.locator('.search-hit').first()).toBeVisible();
-    expect(await seriousFindings(page)).toEqual([]);
-    expectReadable(await contrasts(page, '.search-hit'));
-    await page.getByRole('searchbox', { name: 'Search this notebook' }).fill('chair');
-    await expect(page.getByRole('status').filter({ hasText: 'No matches' })).toBeVisible();
-    expect(await seriousFindings(page)).toEqual([]);
-  });
+    test('the page foot, on this day and the settings dialog', async ({ page }) => {
+      await openJournal(page, {
+        ...JOURNAL,
+        journals: { ...JOURNAL.journals, '2024-03-14': 'then' },
+      });
+      await expect(page.locator('.on-this-day a')).toHaveText(['2024']);
+      await expect(page.locator('.word-count')).toHaveText(/words/);
+      expect(await seriousFindings(page)).toEqual([]);
+      expectReadable(await contrasts(page, '.on-this-day a, .word-count'));
+      await page.keyboard.press('ControlOrMeta+,');
+      await expect(page.getByRole('dialog', { name: 'Settings' })).toBeVisible();
+      expect(await seriousFindings(page)).toEqual([]);
+      expectReadable(await contrasts(page, '.settings-panel label, .settings-panel legend'));
+    });
 
-  test('the narrow drawer, open and closed', async ({ page }) => {
-    await page.setViewportSize({ width: 800, height: 700 });
-    await openJournal(page, JOURNAL);
-    expect(await seriousFindings(page)).toEqual([]);
-    await page.getByRole('button', { name: 'Show sidebar' }).click();
-    await expect(page.locator('aside.rail.open')).toBeVisible();
-    await page.getByRole('button', { name: '/idea' }).click();
-    expect(await seriousFindings(page)).toEqual([]);
-  });
+    test('a notebook with search hits and one with none', async ({ page }) => {
+      await openJournal(page, JOURNAL);
+      await railEntry(page, 'idea').click();
+      await page.getByRole('searchbox', { name: 'Search this notebook' }).fill('lamp');
+      await expect(page.locator('.search-hit').first()).toBeVisible();
+      expect(await seriousFindings(page)).toEqual([]);
+      expectReadable(await contrasts(page, '.search-hit'));
+      await page.getByRole('searchbox', { name: 'Search this notebook' }).fill('chair');
+      await expect(page.getByRole('status').filter({ hasText: 'No matches' })).toBeVisible();
+      expect(await seriousFindings(page)).toEqual([]);
+    });
 
-  test('texts under the writing surface: clips, a slash being typed, a clip in editing', async ({
-    page,
-  }) => {
-    const text = 'before\n/idea buy a lamp\nafter\n/idea a shade\n';
-    await openDay(page, { text, filed: [filedKey('idea', 'buy a lamp')] });
-    await select(page, text.length);
-    await page.keyboard.type('/wo');
-    expectReadable(await contrasts(page, '.highlight .token, .highlight .clip'));
-    expectReadable(await contrasts(page, '.highlight .pending'));
-    const lamp = await charBox(page, text.indexOf('lamp'));
-    await page.mouse.dblclick(lamp.left + 2, lamp.top + lamp.height / 2);
-    expectReadable(await contrasts(page, '.highlight .editing'));
-    expectReadable(await contrasts(page, '.clip-editing-note'));
+    test('the narrow drawer, open and closed', async ({ page }) => {
+      await page.setViewportSize({ width: 800, height: 700 });
+      await openJournal(page, JOURNAL);
+      expect(await seriousFindings(page)).toEqual([]);
+      await page.getByRole('button', { name: 'Show sidebar' }).click();
+      await expect(page.locator('aside.rail.open')).toBeVisible();
+      await page.getByRole('button', { name: '/idea' }).click();
+      expect(await seriousFindings(page)).toEqual([]);
+    });
 
-    await page.getByRole('button', { name: 'Previous day' }).click();
-    expectReadable(await contrasts(page, '.editor-face', '::placeholder'));
+    test('texts under the writing surface: clips, a slash being typed, a clip in editing', async ({
+      page,
+    }) => {
+      const text = 'before\n/idea buy a lamp\nafter\n/idea a shade\n';
+      await openDay(page, { text, filed: [filedKey('idea', 'buy a lamp')] });
+      await select(page, text.length);
+      await page.keyboard.type('/wo');
+      expectReadable(await contrasts(page, '.highlight .token, .highlight .clip'));
+      expectReadable(await contrasts(page, '.highlight .pending'));
+      const lamp = await charBox(page, text.indexOf('lamp'));
+      await page.mouse.dblclick(lamp.left + 2, lamp.top + lamp.height / 2);
+      expectReadable(await contrasts(page, '.highlight .editing'));
+      expectReadable(await contrasts(page, '.clip-editing-note'));
+
+      await page.getByRole('button', { name: 'Previous day' }).click();
+      expectReadable(await contrasts(page, '.editor-face', '::placeholder'));
+    });
   });
-});
+}

@@ -1,10 +1,12 @@
 import { expect, test, type Page } from '@playwright/test';
+import { PREFERENCES_STORAGE_KEY } from '../../store/preferences';
 import { TODAY, openJournal, railEntry } from './shellSupport';
 
 /**
  * A writing surface is a transparent text area over a layer that draws the same text. If any
  * character of the two lands elsewhere, the caret and selection drift from the text the user
- * sees. Each case checks two things at 21 px and at 19 px:
+ * sees. Each case checks two things at 21 px and at 19 px, and at the smallest, a middle and the
+ * largest text size the reader may choose:
  * - the layer's marks and runs move no character: every character's box is the same with the
  *   layer's elements in place and with the layer reduced to its plain text;
  * - the plain layer and the surface draw the same picture, pixel for pixel, at the top and
@@ -25,7 +27,8 @@ interface Surface {
   readonly layer: string;
   /** The layer's block that holds the text. */
   readonly block: string;
-  readonly open: (page: Page) => Promise<void>;
+  /** Opens the surface with local storage holding `storage` (the reader's choices). */
+  readonly open: (page: Page, storage: Record<string, string>) => Promise<void>;
 }
 
 const SURFACES: Surface[] = [
@@ -34,9 +37,9 @@ const SURFACES: Surface[] = [
     face: '.notebook-face',
     layer: '.notebook-layer',
     block: '.notebook-hits',
-    open: async (page) => {
+    open: async (page, storage) => {
       const text = `2025-03-01 — first\n\tunder the tab lamp\n${LONG}\n${FILLER}\nlast lamp\n\n`;
-      await openJournal(page, { notebooks: { idea: text } });
+      await openJournal(page, { notebooks: { idea: text } }, { storage });
       await page.getByRole('button', { name: /sidebar/ }).click();
       if (await railEntry(page, 'idea').isVisible()) await railEntry(page, 'idea').click();
       else {
@@ -52,9 +55,9 @@ const SURFACES: Surface[] = [
     face: '.editor-face',
     layer: '.editor-layer',
     block: '.highlight',
-    open: async (page) => {
+    open: async (page, storage) => {
       const text = `/idea a clip\n\tunder the tab\n${LONG}\n${FILLER}\nlast line\n\n`;
-      await openJournal(page, { keywords: ['idea'], journals: { [TODAY]: text } });
+      await openJournal(page, { keywords: ['idea'], journals: { [TODAY]: text } }, { storage });
       await expect(page.locator('.highlight .token').first()).toBeVisible();
     },
   },
@@ -128,13 +131,18 @@ async function bothPictures(page: Page, surface: Surface): Promise<[Buffer, Buff
 }
 
 for (const surface of SURFACES) {
-  for (const [width, height, size] of [
-    [1100, 760, '21px'],
-    [800, 700, '19px'],
+  for (const [width, height, size, textSize] of [
+    [1100, 760, '21px', 100],
+    [800, 700, '19px', 100],
+    [1100, 760, '16.8px', 80],
+    [1100, 760, '31.5px', 150],
+    [800, 700, '38px', 200],
   ] as const) {
     test(`${surface.name} text lies exactly over its layer at ${size}`, async ({ page }) => {
       await page.setViewportSize({ width, height });
-      await surface.open(page);
+      await surface.open(page, {
+        [PREFERENCES_STORAGE_KEY]: JSON.stringify({ textSize }),
+      });
       await expect(page.locator(surface.face)).toHaveCSS('font-size', size);
       await page.addStyleTag({
         content: `${surface.face} { caret-color: transparent !important; }`,

@@ -86,3 +86,34 @@ test('the day, the open sidebar, a notebook and the narrow drawer', async ({ pag
   await page.setViewportSize({ width: 800, height: 700 });
   await picture(page, 'drawer');
 });
+
+test.describe('in the dark theme', () => {
+  test.use({ colorScheme: 'dark' });
+
+  test('the day, a notebook, the settings and the print layout', async ({ page }) => {
+    await openJournal(page, {
+      ...JOURNAL,
+      journals: { ...JOURNAL.journals, '2024-03-14': 'A year ago today.' },
+    });
+    await page.locator('.editor-face').evaluate((face) => (face as HTMLTextAreaElement).blur());
+    await picture(page, 'dark-sidebar-day');
+    await page.getByRole('button', { name: 'Hide sidebar' }).click();
+    await picture(page, 'dark-day');
+
+    await page.getByRole('button', { name: 'Show sidebar' }).click();
+    await railEntry(page, 'idea').click();
+    await page.getByRole('searchbox', { name: 'Search this notebook' }).fill('lamp');
+    await expect(page.locator('.search-hit')).toHaveCount(2);
+    await picture(page, 'dark-notebook');
+
+    await page.keyboard.press('Control+,');
+    await expect(page.getByRole('dialog', { name: 'Settings' })).toBeVisible();
+    await picture(page, 'dark-settings');
+    await page.keyboard.press('Escape');
+
+    await railEntry(page, /^Today/).click();
+    await page.emulateMedia({ media: 'print' });
+    await page.evaluate(() => window.dispatchEvent(new Event('beforeprint')));
+    await picture(page, 'print');
+  });
+});

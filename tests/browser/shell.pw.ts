@@ -42,7 +42,8 @@ test.describe('navigation between days', () => {
     await openJournal(page, {}, { now: new Date(2025, 0, 1, 9, 0, 0) });
     await page.getByRole('button', { name: 'Previous day' }).click();
     await expect(heading(page).locator('time')).toHaveAttribute('datetime', '2024-12-31');
-    await expect(heading(page)).toHaveText('Tuesday, December 31');
+    // A day of another year says its year.
+    await expect(heading(page)).toHaveText('Tuesday, December 31, 2024');
   });
 
   test('past midnight the shown day stays and loses its mark at the next redraw', async ({

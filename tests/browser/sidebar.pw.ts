@@ -230,6 +230,8 @@ test.describe('notebooks and files', () => {
     );
     await expect(rail(page).locator('.rail-error')).toHaveCount(0);
     await expect(rail(page).locator('.rail-actions button')).toHaveText([
+      'Settings',
+      'Print',
       'Export markdown',
       'Import markdown',
     ]);

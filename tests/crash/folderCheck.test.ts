@@ -140,6 +140,7 @@ function dyingHost(folder: Record<string, string>, limit: number): HostCommands 
     loadSettings: unused,
     saveSettings: unused,
     defaultDataDir: unused,
+    spellDictionaries: unused,
     openDataDir: unused,
     readTree: unused,
     pickFolder: unused,

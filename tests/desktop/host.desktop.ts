@@ -172,7 +172,7 @@ describe('the thirteen commands through the bridge', () => {
     const file = path.join(desktop.folders.config, 'app.dovrel.journal/settings.json');
     expect(await desktop.invoke('load_settings')).toEqual({
       ok: true,
-      value: { dataDir: remembered },
+      value: { dataDir: remembered, preferences: {} },
     });
     expect(await desktop.invoke('save_settings', { dataDir: '/home/a/My "Journal"' })).toEqual(
       NULL_RESULT,
@@ -180,14 +180,17 @@ describe('the thirteen commands through the bridge', () => {
     expect(await readFile(file, 'utf8')).toBe('{\n  "dataDir": "/home/a/My \\"Journal\\""\n}');
     expect(await desktop.invoke('load_settings')).toEqual({
       ok: true,
-      value: { dataDir: '/home/a/My "Journal"' },
+      value: { dataDir: '/home/a/My "Journal"', preferences: {} },
     });
     await writeFile(file, '{"dataDir": "/a",\n "dataDir": "/b"}');
     expect(await desktop.invoke('load_settings')).toEqual(
       failure('parse error at line 2, column 10: duplicate member "dataDir"'),
     );
     expect(await desktop.invoke('save_settings', { dataDir: null })).toEqual(NULL_RESULT);
-    expect(await desktop.invoke('load_settings')).toEqual({ ok: true, value: { dataDir: null } });
+    expect(await desktop.invoke('load_settings')).toEqual({
+      ok: true,
+      value: { dataDir: null, preferences: {} },
+    });
   });
 
   it('name the default folder and open folders in the file manager', async () => {

@@ -45,6 +45,8 @@ export interface JournalEditorProps {
   readonly onActivate: () => void;
   /** A stretch to select and scroll into view, such as a search hit; a new value does it again. */
   readonly selection?: TextRange;
+  /** Whether the engine checks the spelling of the day; off unless asked for. */
+  readonly spellCheck?: boolean;
 }
 
 /** The filed clip opened for editing by a double click: its day and its token start. */
@@ -254,7 +256,7 @@ export function JournalEditor(props: JournalEditorProps) {
         className="editor-face"
         placeholder={PLACEHOLDER}
         aria-label={editingStart === null ? 'Journal' : 'Journal (clip in editing)'}
-        spellCheck={false}
+        spellCheck={props.spellCheck ?? false}
         autoCorrect="off"
         autoCapitalize="off"
         onKeyDown={input.onKeyDown}

@@ -7,6 +7,7 @@ import {
   useState,
   type ChangeEvent,
 } from 'react';
+import { usePreferences } from '../../store/usePreferences';
 import { measureTextWidth } from '../editor/measure';
 import { revealRange, scrollOffsetIntoView, type TextRange } from '../search/revealRange';
 import { hitRuns, logDateAt, searchNotebook, stripLogDates, tabText } from './notebookText';
@@ -50,7 +51,9 @@ export function NotebookView(props: NotebookViewProps) {
     const face = faceRef.current;
     if (face !== null) setTabWidth(Math.max(1, measureTextWidth(face, tab)));
   });
-  useLayoutEffect(() => measureTab(), [tab]);
+  // The text size changes the tab's width too.
+  const { textSize, spellCheck } = usePreferences();
+  useLayoutEffect(() => measureTab(), [tab, textSize]);
   useEffect(() => {
     let live = true;
     void document.fonts?.ready.then(() => {
@@ -143,7 +146,7 @@ export function NotebookView(props: NotebookViewProps) {
         value={shown}
         readOnly={!unlocked}
         hidden={search.kind === 'empty'}
-        spellCheck={false}
+        spellCheck={unlocked && spellCheck}
         autoCorrect="off"
         autoCapitalize="off"
         aria-label={unlocked ? `Notebook ${slug}` : `Notebook ${slug} (read only)`}

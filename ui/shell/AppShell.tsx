@@ -7,12 +7,17 @@ import {
   useState,
   type ReactNode,
 } from 'react';
-import { addDays, todayKey } from '../../model/calendar';
+import { flushSync } from 'react-dom';
+import { addDays, fullDayLabel, journalDayKey, nextDayStart } from '../../model/calendar';
 import { normalizeSlug } from '../../model/state';
 import { memberText } from '../../model/textMap';
+import { preferencesStore } from '../../store/journalStore';
+import { steppedTextSize } from '../../store/preferences';
 import { useJournal } from '../../store/useJournal';
+import { usePreferences } from '../../store/usePreferences';
 import { writingAlignment } from '../editor/writingAlignment';
 import { JournalEditor } from '../editor/JournalEditor';
+import { measureCaret } from '../editor/measure';
 import { NotebookView } from '../notebook/NotebookView';
 import { readHideLogDates, storeHideLogDates } from '../notebook/logDatesPreference';
 import { GoToDate } from '../calendar/GoToDate';
@@ -29,7 +34,10 @@ import type { PersistHandlers } from './PersistButtons';
 import { QuestionDialog } from './QuestionDialog';
 import { shellKeyAction } from './shellKeys';
 import { SIDEBAR_ID } from './sidebarId';
+import { PageFoot } from './PageFoot';
+import { PrintCopy } from './PrintCopy';
 import { SaveAlert } from './SaveAlert';
+import { SettingsDialog } from './SettingsDialog';
 import { StatusLine } from './StatusLine';
 import {
   followRename,
@@ -50,8 +58,8 @@ export interface UpdateViews {
   readonly rail: ReactNode;
 }
 
-/** The one dialog over the page, if any: the search, the calendar or the list of keys. */
-type Overlay = 'search' | 'calendar' | 'shortcuts' | null;
+/** The one dialog over the page, if any: the search, the calendar, the list of keys or the settings. */
+type Overlay = 'search' | 'calendar' | 'shortcuts' | 'settings' | null;
 
 /** A stretch to select once a day or notebook opens from the search. */
 interface Reveal {
@@ -65,6 +73,32 @@ export interface AppShellProps {
   readonly update?: UpdateViews;
 }
 
+/** The writing surface with the focus, and how far below its top edge its caret stands. */
+interface CaretPlace {
+  readonly surface: HTMLTextAreaElement;
+  readonly offset: number;
+}
+
+function caretPlace(): CaretPlace | null {
+  const surface = document.activeElement;
+  if (!(surface instanceof HTMLTextAreaElement)) return null;
+  const caret = measureCaret(surface, surface.selectionEnd);
+  return { surface, offset: caret.top - surface.getBoundingClientRect().top };
+}
+
+/** A notebook's text as its view shows it while locked: without log dates when they are hidden. */
+function shownNotebookText(text: string, hideLogDates: boolean): string {
+  return hideLogDates ? stripLogDates(text) : text;
+}
+
+/**
+ * Today's date key: the journal day of the present moment, which begins at the hour the reader
+ * chose (midnight unless another was chosen).
+ */
+function currentDay(): string {
+  return journalDayKey(new Date(), preferencesStore.current().dayStartHour);
+}
+
 /** The masthead's button that shows and hides the sidebar. */
 const SIDEBAR_TOGGLE = `.mast [aria-controls="${SIDEBAR_ID}"]`;
 
@@ -75,8 +109,18 @@ const SIDEBAR_TOGGLE = `.mast [aria-controls="${SIDEBAR_ID}"]`;
  */
 export function AppShell({ update }: AppShellProps) {
   const journal = useJournal();
+  const preferences = usePreferences();
   const { state, commitBody, renameKeyword, addKeyword } = journal;
-  const today = todayKey();
+  const today = currentDay();
+  // At the hour a new day starts the shell is drawn again, so the today mark, the Today entry
+  // and the next-day arrow follow; the day shown stays until the user leaves it.
+  const [, setDayChanges] = useState(0);
+  const { dayStartHour } = preferences;
+  useEffect(() => {
+    const wait = nextDayStart(new Date(), dayStartHour).getTime() - Date.now();
+    const timer = setTimeout(() => setDayChanges((n) => n + 1), Math.max(wait, 0) + 50);
+    return () => clearTimeout(timer);
+  }, [today, dayStartHour]);
   const [nav, setNavState] = useState<Navigation>(() => initialNavigation(today));
   // The sidebar opens as it was left; a narrow window starts with its drawer closed, since an
   // open drawer would cover the page the window opens on.
@@ -116,12 +160,12 @@ export function AppShell({ update }: AppShellProps) {
   );
 
   const onGoToDay = (date: string) => {
-    take(goToDay(navRef.current, date, todayKey()));
+    take(goToDay(navRef.current, date, currentDay()));
   };
 
   const onOpenJournal = useCallback(
     (date: string) => {
-      if (take(goToDay(navRef.current, date, todayKey())) && isNarrowViewport()) {
+      if (take(goToDay(navRef.current, date, currentDay())) && isNarrowViewport()) {
         setSidebarOpen(false);
       }
     },
@@ -151,7 +195,7 @@ export function AppShell({ update }: AppShellProps) {
     void journal.deleteNotebook(slug).then((deleted) => {
       const shown = navRef.current.view;
       if (deleted && shown.kind === 'notebook' && shown.slug === slug) {
-        take(goToDay(navRef.current, todayKey(), todayKey()));
+        take(goToDay(navRef.current, currentDay(), currentDay()));
       }
     });
   };
@@ -197,6 +241,25 @@ export function AppShell({ update }: AppShellProps) {
     back.focus({ preventScroll: true });
   }, [overlay]);
   const onSearch = useCallback(() => openOverlay('search'), [openOverlay]);
+  const onSettings = useCallback(() => openOverlay('settings'), [openOverlay]);
+
+  // The copy of the whole text that the print layout shows is drawn only while printing, so
+  // it costs typing nothing; it is there before the engine lays the page out for the printer.
+  const [printing, setPrinting] = useState(false);
+  useEffect(() => {
+    const before = () => flushSync(() => setPrinting(true));
+    const after = () => setPrinting(false);
+    window.addEventListener('beforeprint', before);
+    window.addEventListener('afterprint', after);
+    return () => {
+      window.removeEventListener('beforeprint', before);
+      window.removeEventListener('afterprint', after);
+    };
+  }, []);
+  const onPrint = useCallback(() => {
+    flushSync(() => setPrinting(true));
+    window.print();
+  }, []);
   const onGoToDate = useCallback(() => openOverlay('calendar'), [openOverlay]);
 
   const openFromOverlay = (kind: 'day' | 'notebook', key: string, hit: TextRange | null) => {
@@ -204,7 +267,7 @@ export function AppShell({ update }: AppShellProps) {
     setOverlay(null);
     const opened =
       kind === 'day'
-        ? take(goToDay(navRef.current, key, todayKey()))
+        ? take(goToDay(navRef.current, key, currentDay()))
         : take(openNotebook(navRef.current, key));
     if (!opened) return;
     if (isNarrowViewport()) setSidebarOpen(false);
@@ -219,6 +282,21 @@ export function AppShell({ update }: AppShellProps) {
   };
   const onSearchOpen = (target: SearchTarget) =>
     openFromOverlay(target.kind, target.key, target.hit);
+
+  // A new text size lays the text out anew: the surface being written in is scrolled so that
+  // its caret stays where it was in the view, or as near as the view allows.
+  const keepCaretInView = useRef<CaretPlace | null>(null);
+  const { textSize } = preferences;
+  useLayoutEffect(() => {
+    const kept = keepCaretInView.current;
+    keepCaretInView.current = null;
+    if (kept === null || !kept.surface.isConnected) return;
+    const { surface, offset } = kept;
+    const caret = measureCaret(surface, surface.selectionEnd);
+    const top = surface.getBoundingClientRect().top;
+    const wanted = Math.min(Math.max(offset, 0), surface.clientHeight - caret.height);
+    surface.scrollTop += caret.top - top - Math.max(wanted, 0);
+  }, [textSize]);
 
   // The shell's keys are taken before anything else sees them, so none of them reaches a writing
   // surface as text or as one of its own keys.
@@ -247,11 +325,31 @@ export function AppShell({ update }: AppShellProps) {
         case 'shortcuts':
           openOverlay('shortcuts');
           return;
+        case 'settings':
+          openOverlay('settings');
+          return;
+        case 'print':
+          if (!open) onPrint();
+          return;
+        case 'text-larger':
+        case 'text-smaller':
+          keepCaretInView.current = caretPlace();
+          preferencesStore.change({
+            textSize: steppedTextSize(
+              preferencesStore.current().textSize,
+              action === 'text-larger' ? 1 : -1,
+            ),
+          });
+          return;
+        case 'text-reset':
+          keepCaretInView.current = caretPlace();
+          preferencesStore.change({ textSize: 100 });
+          return;
         case 'toggle-sidebar':
           if (!open) setSidebarOpen((was) => !was);
           return;
         case 'today':
-          if (!open) take(goToDay(navRef.current, todayKey(), todayKey()));
+          if (!open) take(goToDay(navRef.current, currentDay(), currentDay()));
           return;
         case 'previous-day':
         case 'next-day':
@@ -260,7 +358,7 @@ export function AppShell({ update }: AppShellProps) {
             goToDay(
               navRef.current,
               addDays(shown.date, action === 'next-day' ? 1 : -1),
-              todayKey(),
+              currentDay(),
             ),
           );
           return;
@@ -306,7 +404,7 @@ export function AppShell({ update }: AppShellProps) {
       window.removeEventListener('keydown', onEscape);
       window.removeEventListener('keydown', onTab);
     };
-  }, [openOverlay, take, setSidebarOpen]);
+  }, [openOverlay, take, setSidebarOpen, onPrint]);
 
   // The notebook search's current hit: it starts at the first for every notebook and query.
   const notebookSlug = view.kind === 'notebook' ? view.slug : null;
@@ -356,6 +454,8 @@ export function AppShell({ update }: AppShellProps) {
         persistHandlers={persistHandlers}
         onSearch={onSearch}
         onGoToDate={onGoToDate}
+        onSettings={onSettings}
+        onPrint={onPrint}
         folderNotice={journal.folderNotice}
         onDismissFolderNotice={journal.dismissFolderNotice}
         update={update?.rail}
@@ -403,6 +503,7 @@ export function AppShell({ update }: AppShellProps) {
             canTakeBack={journal.canTakeBack}
             onActivate={closeSidebar}
             selection={shownReveal}
+            spellCheck={preferences.spellCheck}
           />
         ) : (
           <NotebookView
@@ -419,6 +520,28 @@ export function AppShell({ update }: AppShellProps) {
             onOpenDay={onOpenJournal}
           />
         )}
+        {view.kind === 'journal' ? (
+          <PageFoot
+            key={`foot ${view.date}`}
+            text={memberText(state.journals, view.date) ?? ''}
+            day={{
+              journals: state.journals,
+              date: view.date,
+              today,
+              onThisDay: preferences.onThisDay,
+              onOpen: onGoToDay,
+            }}
+          />
+        ) : (
+          <PageFoot
+            key={`foot ${view.slug}`}
+            text={
+              unlocked
+                ? (memberText(state.notebooks, view.slug) ?? '')
+                : shownNotebookText(memberText(state.notebooks, view.slug) ?? '', hideLogDates)
+            }
+          />
+        )}
         <SaveAlert
           message={journal.persistError}
           action={journal.persistAction}
@@ -427,6 +550,22 @@ export function AppShell({ update }: AppShellProps) {
         />
         <StatusLine notice={journal.notice} />
         <p className="hint">{hintText(view, unlocked, hideLogDates)}</p>
+        {printing &&
+          (view.kind === 'journal' ? (
+            <PrintCopy
+              kicker="Journal"
+              heading={fullDayLabel(view.date)}
+              text={memberText(state.journals, view.date) ?? ''}
+              keywords={state.keywords}
+            />
+          ) : (
+            <PrintCopy
+              kicker="Notebook"
+              heading={view.slug}
+              text={shownNotebookText(memberText(state.notebooks, view.slug) ?? '', hideLogDates)}
+              keywords={[]}
+            />
+          ))}
       </main>
       <QuestionDialog />
       {overlay === 'search' && (
@@ -442,6 +581,13 @@ export function AppShell({ update }: AppShellProps) {
         />
       )}
       {overlay === 'shortcuts' && <KeyboardShortcuts onClose={closeOverlay} />}
+      {overlay === 'settings' && (
+        <SettingsDialog
+          preferences={preferences}
+          onChange={preferencesStore.change}
+          onClose={closeOverlay}
+        />
+      )}
     </div>
   );
 }

@@ -1,5 +1,5 @@
 import { SIDEBAR_ID } from './sidebarId';
-import { addDays, dayLabel } from '../../model/calendar';
+import { addDays, dayLabelWithYear } from '../../model/calendar';
 import { ArrowLeftIcon, ArrowRightIcon, MenuIcon } from '../theme/icons';
 
 interface SidebarToggleProps {
@@ -36,33 +36,40 @@ interface JournalMastProps extends SidebarToggleProps {
   readonly onGoToDay: (date: string) => void;
 }
 
-/** The masthead of a day: the day's name between the previous-day and next-day arrows. */
+/**
+ * The masthead of a day: the day's name between the previous-day and next-day arrows, each
+ * naming its day; a day of another year than today's says its year.
+ */
 export function JournalMast(props: JournalMastProps) {
   const { date, today, onGoToDay } = props;
+  const previous = addDays(date, -1);
+  const next = addDays(date, 1);
   return (
     <header className="mast">
       <SidebarToggle open={props.open} saveFailed={props.saveFailed} onToggle={props.onToggle} />
       <button
         type="button"
         className="ghost nav"
-        aria-label="Previous day"
-        onClick={() => onGoToDay(addDays(date, -1))}
+        aria-label={`Previous day, ${dayLabelWithYear(previous, today)}`}
+        title={dayLabelWithYear(previous, today)}
+        onClick={() => onGoToDay(previous)}
       >
         <ArrowLeftIcon />
       </button>
       <div className="when">
         <p className="kicker">Journal</p>
         <h1>
-          <time dateTime={date}>{dayLabel(date)}</time>
+          <time dateTime={date}>{dayLabelWithYear(date, today)}</time>
           {date === today && <span className="today">today</span>}
         </h1>
       </div>
       <button
         type="button"
         className="ghost nav"
-        aria-label="Next day"
+        aria-label={`Next day, ${dayLabelWithYear(next, today)}`}
+        title={dayLabelWithYear(next, today)}
         disabled={date >= today}
-        onClick={() => onGoToDay(addDays(date, 1))}
+        onClick={() => onGoToDay(next)}
       >
         <ArrowRightIcon />
       </button>

@@ -19,6 +19,15 @@ describe('shellKeyAction', () => {
     [press('F1'), 'shortcuts'],
     [press('/', { ctrlKey: true }), 'shortcuts'],
     [press('?', { ctrlKey: true, shiftKey: true, code: 'Slash' }), 'shortcuts'],
+    [press('+', { ctrlKey: true, shiftKey: true, code: 'Equal' }), 'text-larger'],
+    [press('=', { ctrlKey: true, code: 'Equal' }), 'text-larger'],
+    [press('+', { ctrlKey: true, code: 'NumpadAdd' }), 'text-larger'],
+    [press('-', { ctrlKey: true, code: 'Minus' }), 'text-smaller'],
+    [press('-', { ctrlKey: true, code: 'NumpadSubtract' }), 'text-smaller'],
+    [press('0', { ctrlKey: true, code: 'Digit0' }), 'text-reset'],
+    [press(',', { ctrlKey: true }), 'settings'],
+    [press('p', { ctrlKey: true }), 'print'],
+    [press('P', { metaKey: true }), 'print'],
   ])('%j is %s', (key, action) => {
     expect(shellKeyAction(key)).toBe(action);
   });
@@ -37,6 +46,10 @@ describe('shellKeyAction', () => {
     press('Escape'),
     press('\\'),
     press('F1', { ctrlKey: true }),
+    press('p'),
+    press('P', { ctrlKey: true, shiftKey: true }),
+    press('0', { ctrlKey: true, shiftKey: true }),
+    press('-'),
   ])('%j belongs to whatever has the focus', (key) => {
     expect(shellKeyAction(key)).toBeNull();
   });

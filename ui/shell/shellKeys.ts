@@ -1,6 +1,17 @@
 /** What a key of the shell's own does; the writing surfaces never see these keys. */
 export type ShellKeyAction =
-  'previous-day' | 'next-day' | 'today' | 'toggle-sidebar' | 'search' | 'go-to-date' | 'shortcuts';
+  | 'previous-day'
+  | 'next-day'
+  | 'today'
+  | 'toggle-sidebar'
+  | 'search'
+  | 'go-to-date'
+  | 'shortcuts'
+  | 'settings'
+  | 'print'
+  | 'text-larger'
+  | 'text-smaller'
+  | 'text-reset';
 
 /** The parts of a key event the shell's keys depend on. */
 export interface KeyPress {
@@ -30,9 +41,15 @@ export function shellKeyAction(press: KeyPress): ShellKeyAction | null {
   const key = press.key.toLowerCase();
   if (key === '\\' || press.code === 'Backslash') return 'toggle-sidebar';
   if (key === '/' || press.code === 'Slash') return 'shortcuts';
+  // The larger key is "+" with Shift on most layouts and "=" without; the keypad's keys count too.
+  if (key === '+' || key === '=' || press.code === 'NumpadAdd') return 'text-larger';
   if (press.shiftKey) return null;
+  if (key === '-' || press.code === 'NumpadSubtract') return 'text-smaller';
+  if (key === '0' || press.code === 'Numpad0') return 'text-reset';
+  if (key === ',') return 'settings';
   if (key === 'k') return 'search';
   if (key === 'g') return 'go-to-date';
+  if (key === 'p') return 'print';
   return null;
 }
 
@@ -50,6 +67,11 @@ export const SHORTCUTS: readonly ShortcutLine[] = [
   { keys: ['Alt+→'], does: 'Next day' },
   { keys: ['Alt+Home'], does: 'Today' },
   { keys: ['Ctrl+\\'], does: 'Show or hide the sidebar' },
+  { keys: ['Ctrl+Plus', 'Ctrl+='], does: 'Larger text' },
+  { keys: ['Ctrl+Minus'], does: 'Smaller text' },
+  { keys: ['Ctrl+0'], does: 'Normal text size' },
+  { keys: ['Ctrl+P'], does: 'Print the day or notebook shown' },
+  { keys: ['Ctrl+,'], does: 'Settings' },
   { keys: ['Esc'], does: 'Close the search, the menu or the sidebar drawer' },
   { keys: ['Enter'], does: 'New line; inside a /name clip, stays in the clip' },
   { keys: ['Shift+Enter'], does: 'Leave the clip and file it' },

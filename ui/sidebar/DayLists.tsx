@@ -1,6 +1,7 @@
 import { memo, useMemo, useState, type ReactNode } from 'react';
 import {
   dayLabel,
+  dayLabelWithYear,
   dayTree,
   longDateLabel,
   recentDays,
@@ -47,7 +48,7 @@ export const RecentDays = memo(function RecentDays({
                 <small>{longDateLabel(date)}</small>
               </>
             ) : (
-              <span>{dayLabel(date)}</span>
+              <span>{dayLabelWithYear(date, today)}</span>
             )}
           </button>
         </li>

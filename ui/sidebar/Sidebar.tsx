@@ -35,6 +35,10 @@ export interface SidebarProps {
   readonly onSearch: () => void;
   /** Opens the calendar that goes to a date. */
   readonly onGoToDate: () => void;
+  /** Opens the settings dialog. */
+  readonly onSettings: () => void;
+  /** Prints the day or notebook shown. */
+  readonly onPrint: () => void;
   /** Where outside versions of pages edited here were kept, or null. */
   readonly folderNotice?: string | null;
   readonly onDismissFolderNotice?: () => void;
@@ -176,6 +180,22 @@ function SidebarPanel(props: SidebarProps) {
           </div>
         )}
         <div className="rail-actions">
+          <button
+            type="button"
+            className="ghost"
+            aria-keyshortcuts="Control+,"
+            onClick={props.onSettings}
+          >
+            Settings
+          </button>
+          <button
+            type="button"
+            className="ghost"
+            aria-keyshortcuts="Control+P"
+            onClick={props.onPrint}
+          >
+            Print
+          </button>
           <button type="button" className="ghost" onClick={props.onExport}>
             Export markdown
           </button>

@@ -11,3 +11,5 @@ import './notebook.css';
 import './update.css';
 import './search.css';
 import './calendar.css';
+import './settings.css';
+import './print.css';
