@@ -2,7 +2,6 @@
 
 #include <map>
 #include <memory>
-#include <mutex>
 
 #include "main_loop.h"
 #include "main_loop_windows.h"

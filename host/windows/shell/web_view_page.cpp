@@ -61,6 +61,9 @@ WebViewPage::~WebViewPage() {
     if (event == "ContentLoading") view_->remove_ContentLoading(token);
     if (event == "ProcessFailed") view_->remove_ProcessFailed(token);
     if (event == "WindowCloseRequested") view_->remove_WindowCloseRequested(token);
+    if (event == "ContextMenuRequested") {
+      if (auto menus = view_.as<ICoreWebView2_11>()) menus->remove_ContextMenuRequested(token);
+    }
   }
 }
 
@@ -88,8 +91,8 @@ Status WebViewPage::attach(ICoreWebView2Environment* environment, ICoreWebView2*
   // The browser's context menu only where text is edited (cut, copy, paste,
   // spelling); where the runtime cannot tell, none at all.
   if (auto menus = view_.as<ICoreWebView2_11>()) {
-    EventRegistrationToken token;
-    menus->add_ContextMenuRequested(
+    EventRegistrationToken token{};
+    const HRESULT added = menus->add_ContextMenuRequested(
         callback<ICoreWebView2ContextMenuRequestedEventHandler>(
             [](ICoreWebView2*, ICoreWebView2ContextMenuRequestedEventArgs* args) {
               ComPtr<ICoreWebView2ContextMenuTarget> target;
@@ -102,6 +105,7 @@ Status WebViewPage::attach(ICoreWebView2Environment* environment, ICoreWebView2*
             })
             .get(),
         &token);
+    if (SUCCEEDED(added)) tokens_["ContextMenuRequested"] = token;
   } else {
     settings->put_AreDefaultContextMenusEnabled(FALSE);
   }
