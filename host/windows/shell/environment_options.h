@@ -1,7 +1,8 @@
 // The options the browser environment is made with: our own object for
 // ICoreWebView2EnvironmentOptions (the SDK's helper needs WRL, which MinGW
-// lacks). It asks the browser for no spell checking and none of Edge's own
-// pop-ups and online checks, and for a runtime at least as new as the SDK.
+// lacks). It asks the browser for none of Edge's own pop-ups and online
+// checks, and for a runtime at least as new as the SDK. Spelling is left to
+// the page's `spellcheck` attribute, which follows the reader's choice.
 #pragma once
 
 #include <string>
@@ -12,7 +13,6 @@ namespace dovrel::windows {
 
 // The browser arguments, exactly.
 inline constexpr const wchar_t* kBrowserArguments =
-    L"--disable-spell-checking "
     L"--disable-features=msWebOOUI,msPdfOOUI,msSmartScreenProtection,"
     L"msUseSpellCheckCorrectionsCard";
 

@@ -1,6 +1,7 @@
 #include "main_window.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "single_instance.h"
 
@@ -183,6 +184,13 @@ LRESULT MainWindow::handle_message(UINT message, WPARAM wparam, LPARAM lparam) {
       window_ = nullptr;
       if (events_.destroyed) events_.destroyed();
       return 0;
+    case WM_SETTINGCHANGE:
+      if (lparam != 0 &&
+          std::wstring_view(reinterpret_cast<const wchar_t*>(lparam)) == L"ImmersiveColorSet" &&
+          events_.colours_changed) {
+        events_.colours_changed();
+      }
+      break;
     case kBringForwardMessage:
       bring_forward();
       return 0;

@@ -26,6 +26,8 @@ class MainWindow {
     std::function<void()> close_requested;
     // The window is gone.
     std::function<void()> destroyed;
+    // Windows' colours or theme changed.
+    std::function<void()> colours_changed;
   };
 
   // Makes the window, not yet shown, placed as the state file remembers.

@@ -36,6 +36,7 @@
 #include "update_settings.h"
 #include "web_view_page.h"
 #include "webview_loader.h"
+#include "window_look_windows.h"
 
 namespace {
 
@@ -143,6 +144,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   });
   bool browser_started = false;
   std::unique_ptr<CloseRequest> close;
+  std::unique_ptr<WindowLook> look;
   auto made = MainWindow::create(
       window_state_path(platform::config_folder()),
       MainWindow::Events{[&close] { close->request(); },
@@ -155,6 +157,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
                              run_after(kBrowserExitWaitMilliseconds,
                                        [&ending] { ending.browser_process_exited(); });
                            }
+                         },
+                         [&look] {
+                           if (look) look->system_changed();
                          }});
   if (!made) return refuse_to_start(made.error());
   MainWindow& window = *made.value();
@@ -173,8 +178,14 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
       [&page](std::string_view name, const json& detail) { page.emit_page_event(name, detail); },
       [&window] { window.destroy(); });
 
+  look = std::make_unique<WindowLook>(window.handle());
+  look->apply(Preferences{});
   WindowsDialogs dialogs(window.handle(), system_dialog_folders());
-  add_commands(bridge, system_services(dialogs));
+  HostServices services = system_services(dialogs);
+  services.apply_preferences = [&look](const Preferences& preferences) {
+    look->apply(preferences);
+  };
+  add_commands(bridge, std::move(services));
   FolderWatch folder_watch([&page](const std::string& root, std::vector<std::string> paths) {
     page.emit_page_event("folder-changed", json{{"root", root}, {"paths", paths}});
   });

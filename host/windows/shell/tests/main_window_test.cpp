@@ -47,7 +47,7 @@ TEST(MainWindow, KeepsItsSmallestSizeAndAsksBeforeClosing) {
   int asked = 0;
   int gone = 0;
   auto made =
-      MainWindow::create(std::nullopt, MainWindow::Events{[&] { ++asked; }, [&] { ++gone; }});
+      MainWindow::create(std::nullopt, MainWindow::Events{[&] { ++asked; }, [&] { ++gone; }, {}});
   ASSERT_TRUE(made) << made.error();
   MainWindow& window = *made.value();
   window.show();
