@@ -46,6 +46,14 @@ describe('the contract', () => {
       keepRecoveryCopy: () => fake.keepRecoveryCopy('# words'),
       takeRecoveredCopies: () => fake.takeRecoveredCopies(),
       confirm: () => fake.confirm('Replace it?', 'Replace'),
+      keepVersions: () => fake.keepVersions('/j', { 'journals/2024-05-01.md': 'a' }, 'writing'),
+      listVersions: () => fake.listVersions('/j', 'journals/2024-05-01.md'),
+      readVersion: () => {
+        const kept = fake.history.get('/j')?.files['journals/2024-05-01.md']?.[0];
+        return fake.readVersion('/j', 'journals/2024-05-01.md', kept?.id ?? '');
+      },
+      historyUsage: () => fake.historyUsage(),
+      setHistoryLimit: () => fake.setHistoryLimit('300'),
     };
     for (const call of Object.values(calls)) await call();
     expect(fake.calls.filter(({ command, args }) => refusal(command, args) !== undefined)).toEqual(

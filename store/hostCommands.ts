@@ -11,6 +11,7 @@
 
 import type { CommandName, ContractArgumentName } from '../bridge/contract';
 import type { StoredPreferences } from './preferences';
+import type { KeepReason, KeptVersion } from './versionArchive';
 
 /** The journal folder file map as it crosses the bridge: relative path to whole file text. */
 export type HostFiles = Readonly<Record<string, string>>;
@@ -143,11 +144,35 @@ export interface QuestionCommands {
   confirm(message: string, accept: string): Promise<boolean>;
 }
 
+/** How much the history holds and may hold, in bytes. */
+export interface HistoryUsage {
+  readonly bytes: number;
+  readonly limitBytes: number;
+}
+
+/** The history of days and notebooks, kept by the host in the program's data folder. */
+export interface HistoryCommands {
+  /**
+   * Keeps each text as a version of its day or notebook file (paths as in the journal folder),
+   * unless an equal version is kept already.
+   */
+  keepVersions(root: string, files: HostFiles, reason: KeepReason): Promise<null>;
+  /** The kept versions of one file, newest first. */
+  listVersions(root: string, path: string): Promise<KeptVersion[]>;
+  /** The text of one kept version. */
+  readVersion(root: string, path: string, id: string): Promise<string>;
+  /** How much the whole history holds and may hold. */
+  historyUsage(): Promise<HistoryUsage>;
+  /** Sets the history's limit (whole megabytes, as text); the oldest versions beyond it go. */
+  setHistoryLimit(megabytes: string): Promise<HistoryUsage>;
+}
+
 /** Every host command as the page calls it. */
 export type AllHostCommands = HostCommands &
   SharedFolderCommands &
   RecoveryCommands &
-  QuestionCommands;
+  QuestionCommands &
+  HistoryCommands;
 
 /**
  * The arguments and the answer of each command in the page's types. The names of commands and
@@ -182,6 +207,11 @@ export interface CommandTypes {
   keep_recovery_copy: { args: { contents: string }; answer: string };
   take_recovered_copies: { args: Record<never, never>; answer: string[] };
   confirm: { args: { message: string; accept: string }; answer: boolean };
+  keep_versions: { args: { root: string; files: HostFiles; reason: string }; answer: null };
+  list_versions: { args: { root: string; path: string }; answer: KeptVersion[] };
+  read_version: { args: { root: string; path: string; id: string }; answer: string };
+  history_usage: { args: Record<never, never>; answer: HistoryUsage };
+  set_history_limit: { args: { megabytes: string }; answer: HistoryUsage };
 }
 
 type Same<A, B> = [A] extends [B] ? ([B] extends [A] ? true : false) : false;
@@ -233,6 +263,11 @@ export function createHostCommands(invoke: Invoke): AllHostCommands {
     keepRecoveryCopy: (contents) => invoke('keep_recovery_copy', { contents }),
     takeRecoveredCopies: () => invoke('take_recovered_copies', {}),
     confirm: (message, accept) => invoke('confirm', { message, accept }),
+    keepVersions: (root, files, reason) => invoke('keep_versions', { root, files, reason }),
+    listVersions: (root, path) => invoke('list_versions', { root, path }),
+    readVersion: (root, path, id) => invoke('read_version', { root, path, id }),
+    historyUsage: () => invoke('history_usage', {}),
+    setHistoryLimit: (megabytes) => invoke('set_history_limit', { megabytes }),
   };
 }
 

@@ -105,6 +105,11 @@ std::optional<fs::path> stray_file() {
     const fs::path inside = entry.path().lexically_relative(sandbox());
     const std::string top = inside.begin()->string();
     const auto depth = std::distance(inside.begin(), inside.end());
+    // The history lies in the data folder, under the application's folder only.
+    if (top == "data") {
+      if (depth >= 2 && std::next(inside.begin())->string() != "app.dovrel.journal") return inside;
+      continue;
+    }
     if (top == "config" || top == "elsewhere") {
       if (top == "elsewhere" && !entry.is_directory()) return inside;
       continue;
@@ -179,6 +184,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   dovrel::HostServices services;
   services.config_folder = [] { return std::optional<fs::path>(sandbox() / "config"); };
   services.documents_folder = [] { return std::optional<fs::path>(sandbox() / "documents"); };
+  services.data_folder = [] { return std::optional<fs::path>(sandbox() / "data"); };
   services.open_uri = [&opened](const std::string&) {
     ++opened;
     return dovrel::done();

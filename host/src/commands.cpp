@@ -7,6 +7,7 @@
 #include "command_contract.h"
 #include "dictionaries.h"
 #include "folder_versions.h"
+#include "history.h"
 #include "journal_files.h"
 #include "links.h"
 #include "platform.h"
@@ -69,6 +70,10 @@ ExpectedVersions expectations(const json& expected) {
   return versions;
 }
 
+json usage_json(const HistoryUsage& usage) {
+  return json{{"bytes", usage.bytes}, {"limitBytes", usage.limit}};
+}
+
 // The files the user chose in this run; the only state commands keep.
 struct ChosenFiles {
   std::optional<ChosenFile> opened;
@@ -83,11 +88,11 @@ HostServices system_services(Dialogs& dialogs) {
                       nullptr,
 #ifdef _WIN32
                       // The web view's own spell checker takes the system's languages.
-                      nullptr
+                      nullptr,
 #else
-                      [] { return installed_dictionaries(system_dictionary_folders()); }
+                      [] { return installed_dictionaries(system_dictionary_folders()); },
 #endif
-  };
+                      platform::data_folder};
 }
 
 void add_commands(Bridge& bridge, HostServices services) {
@@ -244,6 +249,64 @@ void add_commands(Bridge& bridge, HostServices services) {
                 {"versions", std::move(read.value().versions)},
                 {"missing", read.value().missing}};
   });
+
+  // The history of days and notebooks, kept in the program's data folder.
+  const auto history = [host]() -> Result<fs::path> {
+    return history_root(host->data_folder ? host->data_folder() : std::nullopt);
+  };
+
+  add_declared_command(bridge, "keep_versions", [history](const json& arguments) -> Result<json> {
+    auto folder = history();
+    if (!folder) return folder.failure();
+    return to_json(keep_versions(folder.value(), path_argument(arguments, "root"),
+                                 arguments.at("files").get<FolderFiles>(),
+                                 arguments.at("reason").get_ref<const std::string&>(),
+                                 std::chrono::system_clock::now()));
+  });
+
+  add_declared_command(bridge, "list_versions", [history](const json& arguments) -> Result<json> {
+    auto folder = history();
+    if (!folder) return folder.failure();
+    auto versions = list_versions(folder.value(), path_argument(arguments, "root"),
+                                  arguments.at("path").get_ref<const std::string&>());
+    if (!versions) return versions.failure();
+    json listed = json::array();
+    for (const KeptVersion& version : versions.value()) {
+      listed.push_back(json{{"id", version.id},
+                            {"time", version.time_ms},
+                            {"reason", version.reason},
+                            {"size", version.size}});
+    }
+    return listed;
+  });
+
+  add_declared_command(bridge, "read_version", [history](const json& arguments) -> Result<json> {
+    auto folder = history();
+    if (!folder) return folder.failure();
+    auto text = read_version(folder.value(), path_argument(arguments, "root"),
+                             arguments.at("path").get_ref<const std::string&>(),
+                             arguments.at("id").get_ref<const std::string&>());
+    if (!text) return text.failure();
+    return json(std::move(text).value());
+  });
+
+  add_declared_command(bridge, "history_usage", [history](const json&) -> Result<json> {
+    auto folder = history();
+    if (!folder) return folder.failure();
+    auto usage = history_usage(folder.value());
+    if (!usage) return usage.failure();
+    return usage_json(usage.value());
+  });
+
+  add_declared_command(bridge, "set_history_limit",
+                       [history](const json& arguments) -> Result<json> {
+                         auto folder = history();
+                         if (!folder) return folder.failure();
+                         auto usage = set_history_limit(
+                             folder.value(), arguments.at("megabytes").get_ref<const std::string&>());
+                         if (!usage) return usage.failure();
+                         return usage_json(usage.value());
+                       });
 
   add_declared_command(bridge, "pick_folder", [host](const json&) -> Result<json> {
     return answer_json(host->dialogs->pick_folder());

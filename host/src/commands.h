@@ -32,6 +32,8 @@ struct HostServices {
   std::function<void(const Preferences&)> apply_preferences;
   // The spell checker's dictionaries to choose among; absent for none.
   std::function<std::vector<std::string>()> dictionaries;
+  // Where the history of days and notebooks is kept; none: no history.
+  std::function<std::optional<fs::path>()> data_folder;
 };
 
 // The services of the running system, with the given dialogs.

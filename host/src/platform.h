@@ -94,6 +94,18 @@ struct FolderFile {
 Result<std::vector<FolderFile>> read_folder_files(
     const fs::path& path, const std::function<bool(std::string_view name)>& wanted);
 
+// One entry of a folder listing: its name, what it is (links not followed:
+// a link is `other`) and, for a file, its size in bytes.
+struct FolderEntry {
+  std::string name;
+  FileKind kind = FileKind::other;
+  std::uint64_t size = 0;
+};
+
+// The entries directly inside the folder ("." and ".." left out), in listing
+// order, with names that are valid Unicode only. A missing folder fails.
+Result<std::vector<FolderEntry>> list_folder(const fs::path& path);
+
 // The latest moment, in nanoseconds since the epoch, at which the folder
 // itself or any entry directly inside it (links followed) last changed:
 // its contents, its name or its attributes. A change to an entry always

@@ -326,6 +326,36 @@ Result<std::vector<FolderFile>> read_folder_files(
   return files;
 }
 
+Result<std::vector<FolderEntry>> list_folder(const fs::path& path) {
+  if (has_nul(path)) return os_failure(EINVAL);
+  DIR* folder = ::opendir(path.c_str());
+  if (folder == nullptr) return last_os_failure();
+  const int folder_fd = ::dirfd(folder);
+  std::vector<FolderEntry> entries;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(folder);
+    if (entry == nullptr) {
+      const int error_number = errno;
+      ::closedir(folder);
+      if (error_number != 0) return os_failure(error_number);
+      return entries;
+    }
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == ".." || !is_valid_utf8(name)) continue;
+    struct stat info;
+    if (::fstatat(folder_fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    FolderEntry listed{std::string(name), FileKind::other, 0};
+    if (S_ISREG(info.st_mode)) {
+      listed.kind = FileKind::file;
+      listed.size = static_cast<std::uint64_t>(info.st_size);
+    } else if (S_ISDIR(info.st_mode)) {
+      listed.kind = FileKind::folder;
+    }
+    entries.push_back(std::move(listed));
+  }
+}
+
 std::optional<std::int64_t> latest_change_in_folder(const fs::path& path) {
   if (has_nul(path)) return std::nullopt;
   // The status-change time, which no program can set back, unlike the

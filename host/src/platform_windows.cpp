@@ -450,6 +450,34 @@ Result<std::vector<FolderFile>> read_folder_files(
   return files;
 }
 
+Result<std::vector<FolderEntry>> list_folder(const fs::path& path) {
+  if (has_nul(path)) return os_failure(ERROR_INVALID_NAME);
+  WIN32_FIND_DATAW entry;
+  FindHandle listing(::FindFirstFileExW((path / L"*").c_str(), FindExInfoBasic, &entry,
+                                        FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH));
+  if (listing.get() == INVALID_HANDLE_VALUE) return last_os_failure();
+  std::vector<FolderEntry> entries;
+  do {
+    const std::wstring_view wide_name = entry.cFileName;
+    if (wide_name == L"." || wide_name == L"..") continue;
+    auto name = windows::strict_utf8_from_wide(wide_name);
+    if (!name) continue;
+    FolderEntry listed{std::move(*name), FileKind::other, 0};
+    if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+      if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        listed.kind = FileKind::folder;
+      } else {
+        listed.kind = FileKind::file;
+        listed.size = (static_cast<std::uint64_t>(entry.nFileSizeHigh) << 32) | entry.nFileSizeLow;
+      }
+    }
+    entries.push_back(std::move(listed));
+  } while (::FindNextFileW(listing.get(), &entry));
+  const DWORD error = ::GetLastError();
+  if (error != ERROR_NO_MORE_FILES) return os_failure(error);
+  return entries;
+}
+
 // The system keeps no time that every change of an entry moves on and that no
 // program can set, so it is never told.
 std::optional<std::int64_t> latest_change_in_folder(const fs::path&) { return std::nullopt; }

@@ -15,6 +15,25 @@ import {
   type HostSettings,
   type Invoke,
 } from '../hostCommands';
+import {
+  archiveBytes,
+  emptyArchive,
+  keepInArchive,
+  listVersions,
+  versionText,
+  withArchiveLimit,
+  type KeepReason,
+  type VersionArchive,
+} from '../versionArchive';
+
+const KEEP_REASONS: readonly KeepReason[] = [
+  'writing',
+  'outside',
+  'import',
+  'restore',
+  'conflict',
+  'other',
+];
 
 /** One call as the page made it: the command's registry name and its arguments. */
 export interface HostCall {
@@ -97,6 +116,14 @@ export interface FakeHost extends AllHostCommands {
   readonly recoveryCopies: Map<string, string>;
   /** Paths of the recovery copies not yet answered by `take_recovered_copies`. */
   readonly unannouncedCopies: string[];
+  /** The history of each folder (by folder key), as `keep_versions` keeps it. */
+  readonly history: Map<string, VersionArchive>;
+  /** The history's limit in bytes. */
+  historyLimit: number;
+  /** While true, `keep_versions` fails as a read-only data folder would. */
+  historyBroken: boolean;
+  /** The clock versions are kept by, in milliseconds. */
+  clock: () => number;
   /** Makes the next call of the command fail with the failure (a host text by default). */
   failNext(command: CommandName, failure?: unknown): void;
   /** Holds the next call of the command back until the test releases or rejects it. */
@@ -305,7 +332,62 @@ export function createFakeHost(): FakeHost {
     },
     take_recovered_copies: () => fake.unannouncedCopies.splice(0),
     confirm: () => fake.dialogAnswers.confirm.shift() ?? false,
+    keep_versions: ({ root, files, reason }) => {
+      checkedHistory();
+      if (!KEEP_REASONS.includes(reason as KeepReason)) {
+        // eslint-disable-next-line @typescript-eslint/only-throw-error
+        throw 'Unknown reason for keeping a version.';
+      }
+      for (const path of Object.keys(files)) {
+        // eslint-disable-next-line @typescript-eslint/only-throw-error
+        if (!/^(journals|notebooks)\/[^/\\:]+$/.test(path)) throw 'Invalid journal path.';
+      }
+      const key = folderKey(root);
+      fake.history.set(
+        key,
+        keepInArchive(historyOf(key), files, reason as KeepReason, fake.clock()),
+      );
+      return null;
+    },
+    list_versions: ({ root, path }) => listVersions(historyOf(folderKey(root)), path),
+    read_version: ({ root, path, id }) => {
+      const text = versionText(historyOf(folderKey(root)), path, id);
+      // eslint-disable-next-line @typescript-eslint/only-throw-error
+      if (text === undefined) throw 'This version is not in the history.';
+      return text;
+    },
+    history_usage: () => usage(),
+    set_history_limit: ({ megabytes }) => {
+      const value = /^[0-9]+$/.test(megabytes) ? Number(megabytes) : NaN;
+      if (!(value >= 1 && value <= 1000000)) {
+        // eslint-disable-next-line @typescript-eslint/only-throw-error
+        throw 'The history limit must be a whole number of megabytes from 1 to 1000000.';
+      }
+      fake.historyLimit = value * 1024 * 1024;
+      for (const [key, archive] of fake.history) {
+        fake.history.set(key, withArchiveLimit(archive, fake.historyLimit));
+      }
+      return usage();
+    },
   };
+
+  function historyOf(key: string): VersionArchive {
+    const archive = fake.history.get(key) ?? emptyArchive(fake.historyLimit);
+    return archive.limitBytes === fake.historyLimit
+      ? archive
+      : withArchiveLimit(archive, fake.historyLimit);
+  }
+
+  function usage() {
+    let bytes = 0;
+    for (const archive of fake.history.values()) bytes += archiveBytes(archive);
+    return { bytes, limitBytes: fake.historyLimit };
+  }
+
+  function checkedHistory(): void {
+    // eslint-disable-next-line @typescript-eslint/only-throw-error
+    if (fake.historyBroken) throw 'Read-only file system (os error 30)';
+  }
 
   /**
    * Logs the call, refuses it by the contract, waits while it is held, fails when told to, else
@@ -351,6 +433,10 @@ export function createFakeHost(): FakeHost {
     opened: [],
     recoveryCopies: new Map(),
     unannouncedCopies: [],
+    history: new Map(),
+    historyLimit: 200 * 1024 * 1024,
+    historyBroken: false,
+    clock: () => Date.now(),
 
     failNext(command, failure = HOST_FAILURE) {
       const queue = failures.get(command) ?? [];
