@@ -180,7 +180,7 @@ export async function importMarkdownFile(context: ExchangeContext): Promise<void
         return;
       }
     }
-    store.replaceState(state);
+    store.replaceState(state, 'import');
     store.setPersistError(null);
     store.announce(importedNotice(chosen.name, kept), { lasting: kept !== null });
   } catch (failure) {

@@ -18,12 +18,26 @@ import {
   stateToFiles,
   type FolderFiles,
 } from './folder';
-import type { HostCommands, SharedFolderCommands, WriteAnswer } from './hostCommands';
+import type {
+  HistoryCommands,
+  HostCommands,
+  SharedFolderCommands,
+  WriteAnswer,
+} from './hostCommands';
 import type { KnownVersions } from './knownVersions';
-import { fileTextsAt, isJournalFilePath, mergeOutsideFiles, withFileTexts } from './outsideChanges';
+import {
+  copyOrigin,
+  fileTextsAt,
+  isJournalFilePath,
+  mergeOutsideFiles,
+  withFileTexts,
+} from './outsideChanges';
 import { saveFailureMessage, type HostSystem } from './saveFailure';
 import { copyState, type StateHolder } from './stateHolder';
 import type { WriteGate } from './writeGate';
+import type { KeepReason } from './versionArchive';
+import type { VersionHistory } from './versionHistory';
+import type { WritingSessions } from './writingSessions';
 
 export { WRITE_FAILED_MESSAGE } from './saveFailure';
 
@@ -36,7 +50,7 @@ export function folderGoneMessage(folder: string): string {
 }
 
 /** The host commands the store uses; reading single files is needed only for outside changes. */
-export type StoreHost = HostCommands & Partial<SharedFolderCommands>;
+export type StoreHost = HostCommands & Partial<SharedFolderCommands> & Partial<HistoryCommands>;
 
 /** What the writer works with. */
 export interface FolderWriterParts {
@@ -51,6 +65,13 @@ export interface FolderWriterParts {
   readonly now: () => Date;
   /** Whose error numbers the host's failures carry. */
   readonly system: HostSystem;
+  /** Where the versions a write replaces are kept. */
+  readonly history: VersionHistory;
+  readonly sessions: WritingSessions;
+  /** Called whenever versions could not be kept (the write goes on all the same). */
+  readonly historyFailed: () => void;
+  /** Called with the conflict copies written, path to text. */
+  readonly conflictCopiesKept: (copies: Readonly<Record<string, string>>) => void;
 }
 
 /** The writer's operations. */
@@ -77,6 +98,13 @@ export interface FolderWriter {
    * journal stays, and its changes since are written as usual.
    */
   readonly adoptMovedFolder: (files: FolderFiles) => boolean;
+  /**
+   * The versions that the next write replaces at these paths (or at every path, for null) are
+   * kept for this reason, whatever the writing sessions say.
+   */
+  readonly keepNext: (paths: readonly string[] | null, reason: KeepReason) => void;
+  /** What the folder is known to hold at a journal file path, or undefined. */
+  readonly savedText: (path: string) => string | undefined;
 }
 
 /** Whether two file maps hold the same paths with the same texts. */
@@ -105,7 +133,10 @@ function madeFolder(answer: WriteAnswer): boolean {
 
 /** Makes the writer of a store. */
 export function createFolderWriter(parts: FolderWriterParts): FolderWriter {
-  const { host, holder, gate, versions, publish, now, system } = parts;
+  const { host, holder, gate, versions, publish, now, system, history, sessions } = parts;
+  // Reasons asked for by `keepNext`, by path, and for every path.
+  const keepReasons = new Map<string, KeepReason>();
+  let keepAllReason: KeepReason | null = null;
   // What the folder is known to hold; the next write sends what differs from it.
   let writtenBaseline: JournalState = copyState(holder.working);
   let writeChain: Promise<void> = Promise.resolve();
@@ -208,18 +239,67 @@ export function createFolderWriter(parts: FolderWriterParts): FolderWriter {
       read.files,
       now(),
     );
+    // Our text of a file the outside changed is kept before the outside's replaces it, and the
+    // outside's versions that became conflict copies are kept too.
+    const taken = Object.keys(merge.take).filter((path) => path !== SIDECAR_NAME);
+    const replaced = fileTextsAt(holder.working, taken);
+    const ours = Object.fromEntries(
+      Object.entries(replaced).filter(([path, text]) => merge.take[path] !== text),
+    );
+    await keepVersions(ours, 'outside');
+    if (!isCurrent(generation)) return false;
+    for (const path of taken) sessions.forget(path);
     writtenBaseline = withFileTexts(writtenBaseline, merge.seen);
     if (merge.rewriteSidecar) forceSidecar = true;
     const copies = await keepConflictCopies(hostCommands, generation, dir, merge.copies);
     if (!isCurrent(generation)) return false;
     if (copies.length > 0) {
       holder.folderNotice = conflictCopiesMessage(copies.map((p) => `${dir}/${p}`));
+      parts.conflictCopiesKept(
+        Object.fromEntries(copies.map((copy) => [copy, merge.copies[copyOrigin(copy)] ?? ''])),
+      );
     }
     if (Object.keys(merge.take).length > 0) {
       holder.working = withFileTexts(holder.working, merge.take);
       holder.show();
     }
     return true;
+  }
+
+  /** Keeps versions in the history; a failure is told and never stops the write. */
+  async function keepVersions(
+    files: Readonly<Record<string, string>>,
+    reason: KeepReason,
+  ): Promise<void> {
+    if (Object.keys(files).length === 0) return;
+    if (!(await history.keep(files, reason))) parts.historyFailed();
+  }
+
+  /**
+   * Keeps the versions a write is about to replace or remove: at the start of a writing session
+   * of the file, or for the reason `keepNext` gave. `texts` are the new texts (null: removed).
+   */
+  async function keepReplaced(
+    base: JournalState,
+    texts: Readonly<Record<string, string | null>>,
+  ): Promise<void> {
+    const at = now().getTime();
+    const paths = Object.keys(texts).filter(isJournalFilePath);
+    const before = fileTextsAt(base, paths);
+    const groups = new Map<KeepReason, Record<string, string>>();
+    for (const path of paths) {
+      if (path === SIDECAR_NAME) continue;
+      const starts = sessions.wrote(path, at);
+      const reason = keepReasons.get(path) ?? keepAllReason ?? (starts ? 'writing' : null);
+      const old = before[path];
+      if (reason === null || old === undefined || old === texts[path]) continue;
+      const group = groups.get(reason) ?? {};
+      group[path] = old;
+      groups.set(reason, group);
+    }
+    for (const path of paths) keepReasons.delete(path);
+    keepAllReason = null;
+    for (const [reason, files] of groups) await keepVersions(files, reason);
   }
 
   /** Writes conflict copies under names not taken yet; answers the paths written. */
@@ -287,6 +367,10 @@ export function createFolderWriter(parts: FolderWriterParts): FolderWriter {
       const differ: string[] = [];
       // What this attempt put in place (null: removed), path by path.
       const written: Record<string, string | null> = {};
+      const replacing: Record<string, string | null> = { ...ordinary };
+      for (const path of removes) replacing[path] = null;
+      await keepReplaced(base, replacing);
+      if (!isCurrent(generation)) return;
       if (hasOrdinary) {
         const answer = await hostCommands.writeFiles(
           dir,
@@ -442,7 +526,13 @@ export function createFolderWriter(parts: FolderWriterParts): FolderWriter {
       presentFolder = holder.dataDir;
       return true;
     },
+    keepNext(paths, reason) {
+      if (paths === null) keepAllReason = reason;
+      else for (const path of paths) keepReasons.set(path, reason);
+    },
+    savedText: (path) => fileTextsAt(writtenBaseline, [path])[path],
     hydrate(missing, exists) {
+      sessions.endAll();
       goneBaseline = null;
       sidecarMissing = missing;
       presentFolder = exists ? holder.dataDir : null;

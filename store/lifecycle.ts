@@ -18,6 +18,7 @@ import {
   type SidecarStatus,
 } from './folder';
 import type { HostCommands, HostTree, QuestionCommands } from './hostCommands';
+import { isConflictCopyPath } from './outsideChanges';
 import type { JournalStore } from './store';
 import { markStartup } from './startupMark';
 
@@ -132,6 +133,7 @@ export async function loadJournalFolder(
     versions: tree.versions,
   });
   markStartup('hydrated');
+  store.noteConflictCopies(conflictCopiesIn(tree.files));
   if (remembered === null) {
     // The default folder is made now, before it is remembered: a remembered folder that is
     // missing at the next start reads as lost, which a user who only opened the program and
@@ -147,6 +149,11 @@ export async function loadJournalFolder(
   }
   const message = sidecarMessage(loaded.sidecar, tree.files);
   if (message !== null) store.setPersistError(message);
+}
+
+/** The conflict copies among a folder's files, path to text. */
+function conflictCopiesIn(files: FolderFiles): Record<string, string> {
+  return Object.fromEntries(Object.entries(files).filter(([path]) => isConflictCopyPath(path)));
 }
 
 function holdUnreadFolder(store: JournalStore, folder: string, message: string): void {
@@ -281,6 +288,7 @@ async function switchFolder(
           versions: tree.versions,
         });
         store.resumeDesktopPersist();
+        store.noteConflictCopies(conflictCopiesIn(tree.files));
         store.setPersistError(sidecarMessage(loaded.sidecar, tree.files));
         store.announce(loadedFromNotice(picked));
         return;

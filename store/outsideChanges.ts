@@ -76,6 +76,40 @@ export function conflictCopyPath(path: string, at: Date, attempt = 1): string {
   return `${path.slice(0, dot)}.conflict-${stamp}${path.slice(dot)}`;
 }
 
+const CONFLICT_COPY =
+  /^((?:journals|notebooks)\/.+)\.conflict-([0-9]{8})-([0-9]{6})(?:-[0-9]+)?\.md$/;
+
+/**
+ * The journal file a conflict copy's path belongs to ("journals/2024-05-03.md" for
+ * "journals/2024-05-03.conflict-20261216-102205.md"), or the path itself when it is none.
+ */
+export function copyOrigin(copy: string): string {
+  const match = CONFLICT_COPY.exec(copy);
+  return match === null ? copy : `${match[1] ?? ''}.md`;
+}
+
+/** Whether a path is a conflict copy of a day or notebook file. */
+export function isConflictCopyPath(path: string): boolean {
+  const match = CONFLICT_COPY.exec(path);
+  return match !== null && isJournalFilePath(`${match[1] ?? ''}.md`);
+}
+
+/** The local moment a conflict copy's name gives, or null when it gives none. */
+export function conflictCopyTime(copy: string): Date | null {
+  const match = CONFLICT_COPY.exec(copy);
+  if (match === null) return null;
+  const d = match[2] ?? '';
+  const t = match[3] ?? '';
+  return new Date(
+    Number(d.slice(0, 4)),
+    Number(d.slice(4, 6)) - 1,
+    Number(d.slice(6, 8)),
+    Number(t.slice(0, 2)),
+    Number(t.slice(2, 4)),
+    Number(t.slice(4, 6)),
+  );
+}
+
 /**
  * The texts the state's folder files hold at these journal file paths (see `isJournalFilePath`);
  * a path the state writes no file for is left out. Only the named files are built.

@@ -24,6 +24,15 @@ export interface Notice {
  */
 export type PersistAction = 'retry' | 'folder-gone' | 'choose-file' | 'dismiss';
 
+/** A conflict copy in the journal folder: the other version of a day or notebook file. */
+export interface ConflictCopy {
+  /** The copy's path in the folder, such as "journals/2024-05-03.conflict-20261216-102205.md". */
+  readonly path: string;
+  /** The journal file it is the other version of, such as "journals/2024-05-03.md". */
+  readonly of: string;
+  readonly text: string;
+}
+
 /** What views read: one record per notification, the same record until the next one. */
 export interface JournalUi {
   readonly state: JournalState;
@@ -35,6 +44,8 @@ export interface JournalUi {
   readonly notice: Notice | null;
   /** A notice about the journal folder (outside changes kept as conflict copies), or null. */
   readonly folderNotice: string | null;
+  /** The conflict copies waiting to be settled, oldest first. */
+  readonly conflicts: readonly ConflictCopy[];
 }
 
 /**
@@ -49,6 +60,7 @@ export interface StateHolder {
   dataDir: string | null;
   notice: Notice | null;
   folderNotice: string | null;
+  conflicts: readonly ConflictCopy[];
   /** Lets views see the working journal, as a new record, from the next notification on. */
   readonly show: () => void;
   /** The current snapshot. */
@@ -79,6 +91,7 @@ export function createStateHolder(state: JournalState, notice: Notice | null): S
     dataDir: h.dataDir,
     notice: h.notice,
     folderNotice: h.folderNotice,
+    conflicts: h.conflicts,
   });
   let snapshot: JournalUi;
   const holder: StateHolder = {
@@ -89,6 +102,7 @@ export function createStateHolder(state: JournalState, notice: Notice | null): S
     dataDir: null,
     notice,
     folderNotice: null,
+    conflicts: [],
     show() {
       published = copyState(holder.working);
     },

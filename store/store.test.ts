@@ -316,7 +316,7 @@ describe('a journal folder without a sidecar', () => {
       const { store, host } = storeWithoutSidecar();
       change(store);
       expect(await store.flushPersist()).toBe(true);
-      expect(host.calls.map((call) => call.args.files ?? call.args.paths)).toEqual(args);
+      expect(host.plainCalls().map((call) => call.args.files ?? call.args.paths)).toEqual(args);
       // Once it is there it goes only when it changes.
       store.saveJournal('2024-05-02', 'next\n');
       const calls = host.calls.length;
@@ -352,7 +352,7 @@ describe('a journal folder without a sidecar', () => {
     store.hydrate(NO_SIDECAR, { versions: host.versionsOf(DIR) });
     store.saveJournal('2024-05-01', 'edited\n');
     expect(await store.flushPersist()).toBe(true);
-    expect(host.commandNames()).toEqual(['write_files']);
+    expect(host.plainCalls().map((call) => call.command)).toEqual(['write_files']);
   });
 });
 

@@ -40,7 +40,22 @@ import { createFolderWriter, type StoreHost } from './folderWriter';
 import type { HostTree, HostVersions } from './hostCommands';
 import { createKnownVersions } from './knownVersions';
 import type { HostSystem } from './saveFailure';
-import { createStateHolder, type JournalUi, type Notice, type PersistAction } from './stateHolder';
+import { fileTextsAt, isConflictCopyPath, conflictCopyTime, copyOrigin } from './outsideChanges';
+import {
+  createStateHolder,
+  type ConflictCopy,
+  type JournalUi,
+  type Notice,
+  type PersistAction,
+} from './stateHolder';
+import type { KeepReason } from './versionArchive';
+import {
+  createHostHistory,
+  createStorageHistory,
+  HISTORY_FAILED_MESSAGE,
+  type VersionHistory,
+} from './versionHistory';
+import { createWritingSessions } from './writingSessions';
 import { createStorageWriter } from './storageWriter';
 import { createWriteGate, type HoldReason, type WriteGateState } from './writeGate';
 
@@ -50,7 +65,36 @@ export {
   WRITE_FAILED_MESSAGE,
   type StoreHost,
 } from './folderWriter';
-export type { JournalUi, Notice, PersistAction } from './stateHolder';
+export type { ConflictCopy, JournalUi, Notice, PersistAction } from './stateHolder';
+
+/** How a conflict is settled: our text, the other version's, or both in one. */
+export type ConflictChoice = 'mine' | 'other' | 'both';
+
+/** Said when a conflict could not be settled; nothing was changed. */
+export const SETTLE_FAILED_MESSAGE =
+  'The conflict could not be settled: the history could not keep both versions, or the folder could not be written. Nothing was changed.';
+
+/** The path of a day's file and of a notebook's file in the journal folder. */
+export const dayPath = (date: string): string => `journals/${date}.md`;
+export const notebookPath = (slug: string): string => `notebooks/${slug}.md`;
+
+/** Two digits. */
+const pad = (n: number) => String(n).padStart(2, '0');
+
+/**
+ * Both versions of a conflict in one text: ours, then a line saying where the other version was
+ * kept and when it was made, then the other's text.
+ */
+export function bothVersionsText(ours: string, theirs: string, copy: string): string {
+  const at = conflictCopyTime(copy);
+  const when =
+    at === null
+      ? ''
+      : ` on ${at.getFullYear()}-${pad(at.getMonth() + 1)}-${pad(at.getDate())} at ${pad(at.getHours())}:${pad(at.getMinutes())}`;
+  const head = ours.replace(/\n+$/, '');
+  const line = `--- The other version, from "${copy}"${when}: ---`;
+  return `${head}${head === '' ? '' : '\n\n'}${line}\n\n${theirs}`;
+}
 export { WRITE_DELAY_MS, type HoldReason, type WriteGateState } from './writeGate';
 
 /** Local storage key of the whole state when the page runs without the host. */
@@ -141,8 +185,28 @@ export interface JournalStore {
   readonly saveRemovedKeyword: (name: string) => boolean;
   /** Deletes a notebook (its file goes at the next write); true when there was one. */
   readonly saveDeletedNotebook: (slug: string) => boolean;
-  /** Replaces the whole journal, which is then written like any change. */
-  readonly replaceState: (state: JournalState) => void;
+  /**
+   * Replaces the whole journal, which is then written like any change; with a reason, every
+   * file it replaces is kept in the history for that reason (an import).
+   */
+  readonly replaceState: (state: JournalState, reason?: KeepReason) => void;
+  /** The history of days and notebooks. */
+  readonly history: VersionHistory;
+  /**
+   * Puts a kept version back as the text of its day or notebook file; the text it replaces is
+   * kept in the history first. Goes through the store like any change of a day or notebook.
+   */
+  readonly restoreVersion: (path: string, text: string) => Promise<void>;
+  /** Ends every writing session (the page left a day or notebook, or was hidden). */
+  readonly endWritingSessions: () => void;
+  /** Notes conflict copies found in the folder (path to text) to be settled by the user. */
+  readonly noteConflictCopies: (copies: Readonly<Record<string, string>>) => void;
+  /**
+   * Settles a conflict as the user chose: both versions are kept in the history, the day or
+   * notebook gets the chosen text, and then the conflict copy is removed. Resolves false when
+   * nothing was settled (then nothing changed and the user is told).
+   */
+  readonly settleConflict: (copy: string, choice: ConflictChoice) => Promise<boolean>;
 
   /**
    * Takes a state that the folder already holds, abandoning every pending write. `sidecarMissing`
@@ -276,6 +340,36 @@ export function createJournalStore(options: JournalStoreOptions): JournalStore {
   }
 
   const holder = createStateHolder(loaded.state, startNotice);
+  const clock = options.now ?? (() => new Date());
+  const history: VersionHistory =
+    host !== null && host.keepVersions !== undefined
+      ? createHostHistory(host as Required<StoreHost>, () => holder.dataDir)
+      : createStorageHistory(storage, () => clock().getTime());
+  const sessions = createWritingSessions();
+  // The history says once that it cannot keep versions, until it can again.
+  let historyFailureSaid = false;
+  const historyFailed = () => {
+    if (historyFailureSaid) return;
+    historyFailureSaid = true;
+    store.announce(HISTORY_FAILED_MESSAGE, { lasting: true });
+  };
+  /** Keeps versions in the history, telling a failure once; true when they were kept. */
+  const keepVersions = async (
+    files: Readonly<Record<string, string>>,
+    reason: KeepReason,
+  ): Promise<boolean> => {
+    const kept = await history.keep(files, reason);
+    if (!kept) historyFailed();
+    else historyFailureSaid = false;
+    return kept;
+  };
+  /** Without the host: the text a change replaces is kept at the start of a writing session. */
+  const keepInBrowser = (path: string, previous: string | undefined, next: string) => {
+    if (host !== null || storage === null) return;
+    if (!sessions.wrote(path, clock().getTime())) return;
+    if (previous === undefined || previous === next || previous.trim() === '') return;
+    void keepVersions({ [path]: previous }, 'writing');
+  };
   const versions = createKnownVersions();
   const gate = createWriteGate(
     () => holder.dataDir,
@@ -287,8 +381,15 @@ export function createJournalStore(options: JournalStoreOptions): JournalStore {
     gate,
     versions,
     publish,
-    now: options.now ?? (() => new Date()),
+    now: clock,
     system: options.system ?? 'posix',
+    history: {
+      ...history,
+      keep: keepVersions,
+    },
+    sessions,
+    historyFailed,
+    conflictCopiesKept: (copies) => store.noteConflictCopies(copies),
   });
   const storageWriter = createStorageWriter(() => {
     if (storage === null) return 0;
@@ -318,6 +419,17 @@ export function createJournalStore(options: JournalStoreOptions): JournalStore {
     return !writer.lastWriteFailed() && !(gate.isHeld() && writer.hasUnsavedChanges());
   }
 
+  /** Sets the text of a day or notebook by its file path, as the views' changes do. */
+  function setFileText(path: string, text: string): void {
+    const day = /^journals\/(\d{4}-\d{2}-\d{2})\.md$/.exec(path);
+    if (day !== null) {
+      store.saveJournal(day[1] ?? '', text);
+      return;
+    }
+    const notebook = /^notebooks\/(.+)\.md$/.exec(path);
+    if (notebook !== null) store.saveNotebook(notebook[1] ?? '', text);
+  }
+
   const store: JournalStore = {
     getState: () => holder.published(),
     getUi: () => holder.ui(),
@@ -328,6 +440,7 @@ export function createJournalStore(options: JournalStoreOptions): JournalStore {
       const text = wellFormedText(typed);
       const before = holder.working;
       const previous = memberText(before.journals, date) ?? '';
+      keepInBrowser(dayPath(date), previous, text);
       const reverted =
         takeBack === undefined || takeBack.effects.length === 0
           ? null
@@ -341,6 +454,7 @@ export function createJournalStore(options: JournalStoreOptions): JournalStore {
     },
     canTakeBack: (effects) => revertFilingEffects(holder.working, effects) !== null,
     saveJournalCommit(date) {
+      sessions.endAll();
       const text = memberText(holder.working.journals, date) ?? '';
       const result = applyOpenClipFiling(holder.working, date, text);
       holder.working = result.state;
@@ -354,7 +468,9 @@ export function createJournalStore(options: JournalStoreOptions): JournalStore {
       return result.filedNew;
     },
     saveNotebook(slug, text) {
-      holder.working = writeNotebook(holder.working, slug, wellFormedText(text));
+      const next = wellFormedText(text);
+      keepInBrowser(notebookPath(slug), memberText(holder.working.notebooks, slug), next);
+      holder.working = writeNotebook(holder.working, slug, next);
       publish();
     },
     saveKeyword(name) {
@@ -382,15 +498,74 @@ export function createJournalStore(options: JournalStoreOptions): JournalStore {
       publish();
       return true;
     },
-    replaceState(state) {
-      holder.working = normalizeState(state);
+    replaceState(state, reason) {
+      const next = normalizeState(state);
+      // Without the host an import keeps the journal it replaces whole in local storage
+      // already (see the exchange), so only the folder's files are kept one by one.
+      if (reason !== undefined && host !== null) writer.keepNext(null, reason);
+      holder.working = next;
       publish();
+    },
+    history: { ...history, keep: keepVersions },
+    async restoreVersion(path, text) {
+      const current = fileTextsAt(holder.working, [path])[path];
+      if (host !== null) writer.keepNext([path], 'restore');
+      else if (current !== undefined && current !== text) {
+        await keepVersions({ [path]: current }, 'restore');
+      }
+      setFileText(path, text);
+    },
+    endWritingSessions: () => sessions.endAll(),
+    noteConflictCopies(copies) {
+      const known = new Set(holder.conflicts.map((conflict) => conflict.path));
+      const added: ConflictCopy[] = Object.entries(copies)
+        .filter(([path]) => isConflictCopyPath(path) && !known.has(path))
+        .map(([path, text]) => ({ path, of: copyOrigin(path), text }));
+      if (added.length === 0) return;
+      holder.conflicts = [...holder.conflicts, ...added];
+      // The outside's version is kept in the history as well, whatever becomes of the copy.
+      for (const conflict of added) void keepVersions({ [conflict.of]: conflict.text }, 'other');
+      holder.notify();
+    },
+    async settleConflict(copy, choice) {
+      const conflict = holder.conflicts.find((c) => c.path === copy);
+      const dir = holder.dataDir;
+      if (conflict === undefined || host === null || dir === null) return false;
+      const ours = fileTextsAt(holder.working, [conflict.of])[conflict.of] ?? '';
+      const theirs = conflict.text;
+      const failed = () => {
+        store.setPersistError(SETTLE_FAILED_MESSAGE);
+        return false;
+      };
+      if (!(await keepVersions({ [conflict.of]: ours }, 'conflict'))) return failed();
+      if (!(await keepVersions({ [conflict.of]: theirs }, 'other'))) return failed();
+      const next =
+        choice === 'mine'
+          ? ours
+          : choice === 'other'
+            ? theirs
+            : bothVersionsText(ours, theirs, copy);
+      if (next !== ours) {
+        writer.keepNext([conflict.of], 'conflict');
+        setFileText(conflict.of, next);
+      }
+      if (!(await store.flushPersist())) return false;
+      try {
+        await host.removeFiles(dir, [copy]);
+      } catch {
+        return failed();
+      }
+      holder.conflicts = holder.conflicts.filter((c) => c.path !== copy);
+      if (holder.conflicts.length === 0) holder.folderNotice = null;
+      holder.notify();
+      return true;
     },
 
     hydrate(state, options = {}) {
       gate.discard();
       versions.reset(holder.dataDir, options.versions ?? {});
       holder.working = normalizeState(state);
+      holder.conflicts = [];
       holder.show();
       writer.hydrate(options.sidecarMissing === true, options.folderMissing !== true);
       holder.notify();

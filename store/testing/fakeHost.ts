@@ -26,6 +26,14 @@ import {
   type VersionArchive,
 } from '../versionArchive';
 
+const HISTORY_COMMANDS = new Set([
+  'keep_versions',
+  'list_versions',
+  'read_version',
+  'history_usage',
+  'set_history_limit',
+]);
+
 const KEEP_REASONS: readonly KeepReason[] = [
   'writing',
   'outside',
@@ -130,7 +138,10 @@ export interface FakeHost extends AllHostCommands {
   hold(command: CommandName): HeldCall;
   /** The registry names of the calls made so far, in order. */
   commandNames(): string[];
-  /** The calls made so far without their `expected` versions, for tests of what was sent. */
+  /**
+   * The calls made so far without their `expected` versions and without the history's commands,
+   * for tests of what was sent to the folder.
+   */
   plainCalls(): HostCall[];
   /** The files of a folder as a plain object, or undefined when the folder does not exist. */
   filesOf(root: string): Record<string, string> | undefined;
@@ -454,11 +465,13 @@ export function createFakeHost(): FakeHost {
     },
     commandNames: () => fake.calls.map((call) => call.command),
     plainCalls: () =>
-      fake.calls.map(({ command, args }) => {
-        const rest = { ...args };
-        delete rest.expected;
-        return { command, args: rest };
-      }),
+      fake.calls
+        .filter(({ command }) => !HISTORY_COMMANDS.has(command))
+        .map(({ command, args }) => {
+          const rest = { ...args };
+          delete rest.expected;
+          return { command, args: rest };
+        }),
     filesOf(root) {
       const files = fake.folders.get(folderKey(root));
       return files === undefined ? undefined : Object.fromEntries(files);
