@@ -23,9 +23,15 @@ import {
   storedPreferencesIn,
   type PreferencesStore,
 } from './preferencesStore';
-import { createJournalStore, type DayEditFiling, type StateStorage } from './store';
+import {
+  createJournalStore,
+  type ConflictChoice,
+  type DayEditFiling,
+  type StateStorage,
+} from './store';
 import type { FilingEffect } from '../model/filingEffect';
 import type { ContinuationAlignment } from '../model/keywords';
+import type { VersionHistory } from './versionHistory';
 
 /** The page's local storage, or null when the page has none or may not use it. */
 function pageStorage(): StateStorage | null {
@@ -104,6 +110,12 @@ export interface JournalOperations {
   readonly dismissMessage: () => void;
   /** Makes the gone journal folder again where it was and writes the journal into it. */
   readonly makeFolderAgain: () => void;
+  /** Settles a conflict as the user chose (see the store's `settleConflict`). */
+  readonly settleConflict: (copy: string, choice: ConflictChoice) => Promise<boolean>;
+  /** Puts a kept version back (see the store's `restoreVersion`). */
+  readonly restoreVersion: (path: string, text: string, typeIn?: () => void) => Promise<void>;
+  /** The history of days and notebooks. */
+  readonly history: VersionHistory;
 }
 
 /** The bound operations; each keeps its identity for the life of the page. */
@@ -126,6 +138,11 @@ export const journalOperations: JournalOperations = Object.freeze({
   dismissFolderNotice: () => journalStore.dismissFolderNotice(),
   dismissMessage: () => journalStore.setPersistError(null),
   makeFolderAgain: () => lifecycle.makeFolderAgain(context),
+  settleConflict: (copy: string, choice: ConflictChoice) =>
+    journalStore.settleConflict(copy, choice),
+  restoreVersion: (path: string, text: string, typeIn?: () => void) =>
+    journalStore.restoreVersion(path, text, typeIn),
+  history: journalStore.history,
 });
 
 /**

@@ -194,9 +194,11 @@ export interface JournalStore {
   readonly history: VersionHistory;
   /**
    * Puts a kept version back as the text of its day or notebook file; the text it replaces is
-   * kept in the history first. Goes through the store like any change of a day or notebook.
+   * kept in the history first. Goes through the store like any change of a day or notebook:
+   * `typeIn`, when given, types the text into the shown editor (so the editor's undo takes it
+   * back); whatever it did not bring about is set directly.
    */
-  readonly restoreVersion: (path: string, text: string) => Promise<void>;
+  readonly restoreVersion: (path: string, text: string, typeIn?: () => void) => Promise<void>;
   /** Ends every writing session (the page left a day or notebook, or was hidden). */
   readonly endWritingSessions: () => void;
   /** Notes conflict copies found in the folder (path to text) to be settled by the user. */
@@ -507,13 +509,14 @@ export function createJournalStore(options: JournalStoreOptions): JournalStore {
       publish();
     },
     history: { ...history, keep: keepVersions },
-    async restoreVersion(path, text) {
+    async restoreVersion(path, text, typeIn) {
       const current = fileTextsAt(holder.working, [path])[path];
       if (host !== null) writer.keepNext([path], 'restore');
       else if (current !== undefined && current !== text) {
         await keepVersions({ [path]: current }, 'restore');
       }
-      setFileText(path, text);
+      typeIn?.();
+      if ((fileTextsAt(holder.working, [path])[path] ?? '') !== text) setFileText(path, text);
     },
     endWritingSessions: () => sessions.endAll(),
     noteConflictCopies(copies) {

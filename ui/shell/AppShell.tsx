@@ -8,8 +8,12 @@ import {
   type ReactNode,
 } from 'react';
 import { flushSync } from 'react-dom';
-import { addDays, fullDayLabel, journalDayKey, nextDayStart } from '../../model/calendar';
-import { normalizeSlug } from '../../model/state';
+import { addDays, dayLabel, fullDayLabel, journalDayKey, nextDayStart } from '../../model/calendar';
+import { normalizeSlug, type JournalState } from '../../model/state';
+import { dayPath, notebookPath, type ConflictCopy } from '../../store/store';
+import { ConflictAlert } from './ConflictAlert';
+import { ConflictDialog } from './ConflictDialog';
+import { HistoryDialog } from './HistoryDialog';
 import { memberText } from '../../model/textMap';
 import { preferencesStore } from '../../store/journalStore';
 import { steppedTextSize } from '../../store/preferences';
@@ -58,8 +62,44 @@ export interface UpdateViews {
   readonly rail: ReactNode;
 }
 
-/** The one dialog over the page, if any: the search, the calendar, the list of keys or the settings. */
-type Overlay = 'search' | 'calendar' | 'shortcuts' | 'settings' | null;
+/**
+ * The one dialog over the page, if any: the search, the calendar, the list of keys, the
+ * settings, the history of what is shown, or the comparison of a conflict.
+ */
+type Overlay = 'search' | 'calendar' | 'shortcuts' | 'settings' | 'history' | 'compare' | null;
+
+/** The file path of a conflict's day or notebook as the page names it. */
+function fileTitle(path: string): string {
+  const day = /^journals\/(\d{4}-\d{2}-\d{2})\.md$/.exec(path);
+  if (day !== null) return dayLabel(day[1] ?? '');
+  const notebook = /^notebooks\/(.+)\.md$/.exec(path);
+  return notebook === null ? path : `the notebook ${notebook[1] ?? ''}`;
+}
+
+/** The name of a conflict's day or notebook. */
+const conflictTitle = (conflict: ConflictCopy): string => fileTitle(conflict.of);
+
+/** The text the journal holds for a day or notebook file path. */
+function fileTextOf(state: JournalState, path: string): string {
+  const day = /^journals\/(\d{4}-\d{2}-\d{2})\.md$/.exec(path);
+  if (day !== null) return memberText(state.journals, day[1] ?? '') ?? '';
+  const notebook = /^notebooks\/(.+)\.md$/.exec(path);
+  return notebook === null ? '' : (memberText(state.notebooks, notebook[1] ?? '') ?? '');
+}
+
+/**
+ * Types a text in place of everything in the shown writing surface, through the document's
+ * editing commands, so that the surface's own undo takes it back. A surface that is read-only
+ * (a locked notebook) is left alone.
+ */
+function typeIntoSurface(text: string): void {
+  const face = document.querySelector<HTMLTextAreaElement>('.desk textarea');
+  if (face === null || face.readOnly || face.hidden) return;
+  face.focus();
+  face.select();
+  // The one way to replace a text area's text that its undo history records.
+  document.execCommand('insertText', false, text);
+}
 
 /** A stretch to select once a day or notebook opens from the search. */
 interface Reveal {
@@ -260,6 +300,28 @@ export function AppShell({ update }: AppShellProps) {
     flushSync(() => setPrinting(true));
     window.print();
   }, []);
+  const onHistory = useCallback(() => openOverlay('history'), [openOverlay]);
+  const [comparing, setComparing] = useState<string | null>(null);
+  const onCompare = useCallback(
+    (copy: string) => {
+      setComparing(copy);
+      openOverlay('compare');
+    },
+    [openOverlay],
+  );
+  const onCompareConflict = useCallback((c: ConflictCopy) => onCompare(c.path), [onCompare]);
+  const shownPath = view.kind === 'journal' ? dayPath(view.date) : notebookPath(view.slug);
+  const shownTitle = view.kind === 'journal' ? dayLabel(view.date) : view.slug;
+  const onRestore = (text: string) => {
+    const path = shownPath;
+    setOverlay(null);
+    // Once the dialog has gone and the surface has the focus back, the text is typed into it.
+    window.setTimeout(
+      () => void journal.restoreVersion(path, text, () => typeIntoSurface(text)),
+      0,
+    );
+  };
+  const conflict = journal.conflicts.find((c) => c.path === comparing) ?? null;
   const onGoToDate = useCallback(() => openOverlay('calendar'), [openOverlay]);
 
   const openFromOverlay = (kind: 'day' | 'notebook', key: string, hit: TextRange | null) => {
@@ -344,6 +406,9 @@ export function AppShell({ update }: AppShellProps) {
         case 'text-reset':
           keepCaretInView.current = caretPlace();
           preferencesStore.change({ textSize: 100 });
+          return;
+        case 'history':
+          if (!open) openOverlay('history');
           return;
         case 'toggle-sidebar':
           if (!open) setSidebarOpen((was) => !was);
@@ -457,6 +522,9 @@ export function AppShell({ update }: AppShellProps) {
         onSettings={onSettings}
         onPrint={onPrint}
         folderNotice={journal.folderNotice}
+        conflicts={journal.conflicts}
+        conflictTitle={conflictTitle}
+        onCompare={onCompareConflict}
         onDismissFolderNotice={journal.dismissFolderNotice}
         update={update?.rail}
       />
@@ -468,8 +536,10 @@ export function AppShell({ update }: AppShellProps) {
             today={today}
             open={sidebarOpen}
             saveFailed={saveFailed}
+            conflicted={journal.conflicts.length > 0}
             onToggle={toggleSidebar}
             onGoToDay={onGoToDay}
+            onHistory={onHistory}
           />
         ) : (
           <NotebookMast
@@ -479,7 +549,9 @@ export function AppShell({ update }: AppShellProps) {
             hideLogDates={hideLogDates}
             open={sidebarOpen}
             saveFailed={saveFailed}
+            conflicted={journal.conflicts.length > 0}
             onToggle={toggleSidebar}
+            onHistory={onHistory}
             onQuery={(searchQuery) => setNav({ ...navRef.current, searchQuery })}
             onToggleLogDates={toggleLogDates}
             onToggleEditing={() =>
@@ -548,6 +620,13 @@ export function AppShell({ update }: AppShellProps) {
           sidebarOpen={sidebarOpen}
           handlers={persistHandlers}
         />
+        {!sidebarOpen && (
+          <ConflictAlert
+            conflicts={journal.conflicts}
+            titleOf={conflictTitle}
+            onCompare={onCompareConflict}
+          />
+        )}
         <StatusLine notice={journal.notice} />
         <p className="hint">{hintText(view, unlocked, hideLogDates)}</p>
         {printing &&
@@ -585,6 +664,26 @@ export function AppShell({ update }: AppShellProps) {
         <SettingsDialog
           preferences={preferences}
           onChange={preferencesStore.change}
+          onClose={closeOverlay}
+        />
+      )}
+      {overlay === 'history' && (
+        <HistoryDialog
+          key={shownPath}
+          path={shownPath}
+          title={shownTitle}
+          current={fileTextOf(state, shownPath)}
+          history={journal.history}
+          onRestore={onRestore}
+          onClose={closeOverlay}
+        />
+      )}
+      {overlay === 'compare' && conflict !== null && (
+        <ConflictDialog
+          conflict={conflict}
+          title={fileTitle(conflict.of)}
+          ours={fileTextOf(state, conflict.of)}
+          onSettle={(choice) => journal.settleConflict(conflict.path, choice)}
           onClose={closeOverlay}
         />
       )}

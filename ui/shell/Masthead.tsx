@@ -6,31 +6,55 @@ interface SidebarToggleProps {
   readonly open: boolean;
   /** Whether the persistence message is set; the toggle then carries a mark. */
   readonly saveFailed: boolean;
+  /** Whether a conflict waits to be settled; the toggle then carries the mark too. */
+  readonly conflicted?: boolean;
   readonly onToggle: () => void;
+}
+
+interface MastProps extends SidebarToggleProps {
+  /** Opens the history of the day or notebook shown. */
+  readonly onHistory: () => void;
+}
+
+/** The masthead's button that opens the history of what is shown. */
+function HistoryButton({ onHistory }: { onHistory: () => void }) {
+  return (
+    <button
+      type="button"
+      className="ghost mast-history"
+      aria-keyshortcuts="Control+H"
+      title="History (Ctrl+H)"
+      onClick={onHistory}
+    >
+      History
+    </button>
+  );
 }
 
 /**
  * The button that shows or hides the sidebar, named for what it does next. While saving has
  * failed it carries a mark and says so, since the message waits in the sidebar.
  */
-function SidebarToggle({ open, saveFailed, onToggle }: SidebarToggleProps) {
+function SidebarToggle({ open, saveFailed, conflicted = false, onToggle }: SidebarToggleProps) {
   const name = open ? 'Hide sidebar' : 'Show sidebar';
+  const why = saveFailed ? ' (saving failed)' : conflicted ? ' (a conflict to settle)' : '';
+  const marked = saveFailed || conflicted;
   return (
     <button
       type="button"
-      className={saveFailed ? 'ghost nav marked' : 'ghost nav'}
-      aria-label={saveFailed ? `${name} (saving failed)` : name}
+      className={marked ? 'ghost nav marked' : 'ghost nav'}
+      aria-label={name + why}
       aria-expanded={open}
       aria-controls={SIDEBAR_ID}
       onClick={onToggle}
     >
       <MenuIcon />
-      {saveFailed && <span className="toggle-mark" aria-hidden="true" />}
+      {marked && <span className="toggle-mark" aria-hidden="true" />}
     </button>
   );
 }
 
-interface JournalMastProps extends SidebarToggleProps {
+interface JournalMastProps extends MastProps {
   readonly date: string;
   readonly today: string;
   readonly onGoToDay: (date: string) => void;
@@ -46,7 +70,12 @@ export function JournalMast(props: JournalMastProps) {
   const next = addDays(date, 1);
   return (
     <header className="mast">
-      <SidebarToggle open={props.open} saveFailed={props.saveFailed} onToggle={props.onToggle} />
+      <SidebarToggle
+        open={props.open}
+        saveFailed={props.saveFailed}
+        conflicted={props.conflicted}
+        onToggle={props.onToggle}
+      />
       <button
         type="button"
         className="ghost nav"
@@ -73,11 +102,12 @@ export function JournalMast(props: JournalMastProps) {
       >
         <ArrowRightIcon />
       </button>
+      <HistoryButton onHistory={props.onHistory} />
     </header>
   );
 }
 
-interface NotebookMastProps extends SidebarToggleProps {
+interface NotebookMastProps extends MastProps {
   readonly slug: string;
   readonly query: string;
   readonly unlocked: boolean;
@@ -122,7 +152,12 @@ export function NotebookMast(props: NotebookMastProps) {
   const { slug, query, unlocked, hideLogDates } = props;
   return (
     <header className="mast">
-      <SidebarToggle open={props.open} saveFailed={props.saveFailed} onToggle={props.onToggle} />
+      <SidebarToggle
+        open={props.open}
+        saveFailed={props.saveFailed}
+        conflicted={props.conflicted}
+        onToggle={props.onToggle}
+      />
       <div className="when">
         <p className="kicker">Notebook</p>
         <h1>{slug}</h1>
@@ -184,6 +219,7 @@ export function NotebookMast(props: NotebookMastProps) {
         whenOff="Activate editing"
         onClick={props.onToggleEditing}
       />
+      <HistoryButton onHistory={props.onHistory} />
       <button type="button" className="ghost notebook-delete" onClick={props.onDelete}>
         Delete notebook
       </button>

@@ -11,7 +11,8 @@ export type ShellKeyAction =
   | 'print'
   | 'text-larger'
   | 'text-smaller'
-  | 'text-reset';
+  | 'text-reset'
+  | 'history';
 
 /** The parts of a key event the shell's keys depend on. */
 export interface KeyPress {
@@ -50,6 +51,7 @@ export function shellKeyAction(press: KeyPress): ShellKeyAction | null {
   if (key === 'k') return 'search';
   if (key === 'g') return 'go-to-date';
   if (key === 'p') return 'print';
+  if (key === 'h') return 'history';
   return null;
 }
 
@@ -63,6 +65,7 @@ export interface ShortcutLine {
 export const SHORTCUTS: readonly ShortcutLine[] = [
   { keys: ['Ctrl+K'], does: 'Search the journal' },
   { keys: ['Ctrl+G'], does: 'Go to a date' },
+  { keys: ['Ctrl+H'], does: 'History of this day or notebook' },
   { keys: ['Alt+←'], does: 'Previous day' },
   { keys: ['Alt+→'], does: 'Next day' },
   { keys: ['Alt+Home'], does: 'Today' },

@@ -9,6 +9,7 @@ import { baseName } from '../../store/baseName';
 import { KeywordSection } from './KeywordSection';
 import { useListingJournal } from './listedDaysCache';
 import { notebookSlugs } from './notebookSlugs';
+import type { ConflictCopy } from '../../store/store';
 
 export interface SidebarProps {
   readonly state: JournalState;
@@ -41,6 +42,10 @@ export interface SidebarProps {
   readonly onPrint: () => void;
   /** Where outside versions of pages edited here were kept, or null. */
   readonly folderNotice?: string | null;
+  /** Conflicts waiting to be settled, each with "Compare". */
+  readonly conflicts?: readonly ConflictCopy[];
+  readonly conflictTitle?: (conflict: ConflictCopy) => string;
+  readonly onCompare?: (conflict: ConflictCopy) => void;
   readonly onDismissFolderNotice?: () => void;
   /** The update flow's rail, first in the footer; absent without the host. */
   readonly update?: ReactNode;
@@ -165,7 +170,26 @@ function SidebarPanel(props: SidebarProps) {
 
       <div className="rail-foot">
         {props.update}
-        {props.folderNotice != null && (
+        {props.conflicts !== undefined && props.conflicts.length > 0 && (
+          <div className="rail-error rail-notice rail-conflicts" role="status">
+            {props.conflicts.map((conflict) => (
+              <div key={conflict.path} className="rail-conflict">
+                <p>
+                  {props.conflictTitle?.(conflict) ?? conflict.of} was also changed outside Dovrel.
+                  The other version is kept in “{conflict.path}”.
+                </p>
+                <button
+                  type="button"
+                  className="ghost tiny"
+                  onClick={() => props.onCompare?.(conflict)}
+                >
+                  Compare
+                </button>
+              </div>
+            ))}
+          </div>
+        )}
+        {props.folderNotice != null && (props.conflicts ?? []).length === 0 && (
           <div className="rail-error rail-notice" role="status">
             <p>{props.folderNotice}</p>
             <button type="button" className="ghost tiny" onClick={props.onDismissFolderNotice}>
