@@ -25,13 +25,7 @@ import type {
   WriteAnswer,
 } from './hostCommands';
 import type { KnownVersions } from './knownVersions';
-import {
-  copyOrigin,
-  fileTextsAt,
-  isJournalFilePath,
-  mergeOutsideFiles,
-  withFileTexts,
-} from './outsideChanges';
+import { fileTextsAt, isJournalFilePath, mergeOutsideFiles, withFileTexts } from './outsideChanges';
 import { saveFailureMessage, type HostSystem } from './saveFailure';
 import { copyState, type StateHolder } from './stateHolder';
 import type { WriteGate } from './writeGate';
@@ -253,11 +247,10 @@ export function createFolderWriter(parts: FolderWriterParts): FolderWriter {
     if (merge.rewriteSidecar) forceSidecar = true;
     const copies = await keepConflictCopies(hostCommands, generation, dir, merge.copies);
     if (!isCurrent(generation)) return false;
-    if (copies.length > 0) {
-      holder.folderNotice = conflictCopiesMessage(copies.map((p) => `${dir}/${p}`));
-      parts.conflictCopiesKept(
-        Object.fromEntries(copies.map((copy) => [copy, merge.copies[copyOrigin(copy)] ?? ''])),
-      );
+    const written = Object.keys(copies);
+    if (written.length > 0) {
+      holder.folderNotice = conflictCopiesMessage(written.map((p) => `${dir}/${p}`));
+      parts.conflictCopiesKept(copies);
     }
     if (Object.keys(merge.take).length > 0) {
       holder.working = withFileTexts(holder.working, merge.take);
@@ -302,14 +295,14 @@ export function createFolderWriter(parts: FolderWriterParts): FolderWriter {
     for (const [reason, files] of groups) await keepVersions(files, reason);
   }
 
-  /** Writes conflict copies under names not taken yet; answers the paths written. */
+  /** Writes conflict copies under names not taken yet; answers the texts written by path. */
   async function keepConflictCopies(
     hostCommands: StoreHost,
     generation: number,
     dir: string,
     copies: Readonly<Record<string, string>>,
-  ): Promise<string[]> {
-    const written: string[] = [];
+  ): Promise<Record<string, string>> {
+    const written: Record<string, string> = {};
     for (const [path, text] of Object.entries(copies)) {
       for (let attempt = 1; attempt <= 20; attempt++) {
         const name =
@@ -319,7 +312,7 @@ export function createFolderWriter(parts: FolderWriterParts): FolderWriter {
         const answer = await hostCommands.writeFiles(dir, { [name]: text }, { [name]: null });
         if (!isCurrent(generation)) return written;
         if ((answer?.differ ?? []).length === 0) {
-          written.push(name);
+          written[name] = text;
           break;
         }
       }

@@ -149,6 +149,19 @@ describe('conflicts', () => {
     expect(await kept(store)).toEqual([['other', 'theirs\n']]);
   });
 
+  it('made by a write are noted with the other version and both versions kept', async () => {
+    const { host, store } = setUp();
+    host.folders.get(DIR)!.set(DAY, 'theirs\n');
+    store.saveJournal('2024-05-01', 'mine\n');
+    expect(await store.flushPersist()).toBe(true);
+    const [conflict] = store.getUi().conflicts;
+    expect(conflict?.of).toBe(DAY);
+    expect(conflict?.text).toBe('theirs\n');
+    expect(host.filesOf(DIR)?.[conflict?.path ?? '']).toBe('theirs\n');
+    await vi.advanceTimersByTimeAsync(0);
+    expect((await kept(store)).map(([, text]) => text).sort()).toEqual(['morning\n', 'theirs\n']);
+  });
+
   test.each<[ConflictChoice, string]>([
     ['mine', 'morning\n'],
     ['other', 'theirs\n'],

@@ -21,6 +21,9 @@ export interface HistoryDialogProps {
   readonly onClose: () => void;
 }
 
+/** The choice of today's text, which heads the list. */
+const NOW = 'now';
+
 /** What the dialog has read of the history. */
 type Listing =
   | { readonly kind: 'loading' }
@@ -44,7 +47,8 @@ export function HistoryDialog({
   const [listing, setListing] = useState<Listing>({ kind: 'loading' });
   const [chosen, setChosen] = useState<string | null>(null);
   const [read, setRead] = useState<{ readonly id: string; readonly text: string } | null>(null);
-  const text = read !== null && read.id === chosen ? read.text : null;
+  const text =
+    chosen === NOW ? current : read !== null && read.id === chosen ? read.text : null;
   const [usage, setUsage] = useState<HistoryUsage | null>(null);
   const [limit, setLimit] = useState('');
 
@@ -54,7 +58,7 @@ export function HistoryDialog({
       (versions) => {
         if (!live) return;
         setListing({ kind: 'ready', versions });
-        setChosen(versions[0]?.id ?? null);
+        setChosen(versions[0]?.id ?? NOW);
       },
       () => live && setListing({ kind: 'failed' }),
     );
@@ -73,7 +77,7 @@ export function HistoryDialog({
 
   useEffect(() => {
     let live = true;
-    if (chosen === null) return;
+    if (chosen === null || chosen === NOW) return;
     history.read(path, chosen).then(
       (found) => live && setRead({ id: chosen, text: found }),
       () => undefined,
@@ -97,7 +101,18 @@ export function HistoryDialog({
         <p className="history-of">{title}</p>
       </header>
       <div className="history-body">
-        <ol className="history-list" aria-label="Kept versions, newest first">
+        <ol className="history-list" aria-label="Versions, newest first">
+          <li>
+            <button
+              type="button"
+              className={chosen === NOW ? 'history-item chosen' : 'history-item'}
+              aria-pressed={chosen === NOW}
+              onClick={() => setChosen(NOW)}
+            >
+              <span className="history-when">Now</span>
+              <span className="history-why">today&rsquo;s text</span>
+            </button>
+          </li>
           {versions.map((version) => (
             <li key={version.id}>
               <button

@@ -34,9 +34,10 @@ export function reasonLabel(version: Pick<KeptVersion, 'reason' | 'time'>): stri
   }
 }
 
-/** A size in bytes as "1.2 MB" (or "340 KB" below a megabyte). */
+/** A size in bytes as "1.2 MB" (or "340 KB" below a megabyte, "80 bytes" below a kilobyte). */
 export function sizeLabel(bytes: number): string {
-  if (bytes < 1024 * 1024) return `${Math.max(0, Math.round(bytes / 1024))} KB`;
+  if (bytes < 1024) return `${bytes} bytes`;
+  if (bytes < 1024 * 1024) return `${Math.round(bytes / 1024)} KB`;
   const megabytes = bytes / (1024 * 1024);
   return `${megabytes < 10 ? megabytes.toFixed(1) : Math.round(megabytes)} MB`;
 }
