@@ -10,6 +10,7 @@ import { createJournalStore } from '../../store/store';
 import { createFakeHost } from '../../store/testing/fakeHost';
 import {
   checkFolder,
+  checkHistory,
   checkSharedFolder,
   type FolderSnapshot,
   type SharedFolderRecord,
@@ -317,6 +318,48 @@ describe('checking a folder another program wrote into', () => {
     expect(checkSharedFolder(after, RECORD)).toContainEqual(
       expect.objectContaining({ kind, path }),
     );
+  });
+
+  test.each<[string, FolderSnapshot, Record<string, string[]>, boolean, string[]]>([
+    ['every line current', WHOLE, {}, false, []],
+    [
+      'the outside version kept in the history, ours current',
+      { ...WHOLE, [DAY]: 'one\nlamp [p1]\n' },
+      { [DAY]: ['one\nedited elsewhere [o2]\n'] },
+      false,
+      [],
+    ],
+    [
+      'the outside version only in a conflict copy of a settled run',
+      {
+        ...WHOLE,
+        [DAY]: 'one\nlamp [p1]\n',
+        [COPY]: 'edited elsewhere [o2]\n',
+      },
+      {},
+      false,
+      ['edited elsewhere [o2]'],
+    ],
+    [
+      'the same copy of a killed run',
+      {
+        ...WHOLE,
+        [DAY]: 'one\nlamp [p1]\n',
+        [COPY]: 'edited elsewhere [o2]\n',
+      },
+      {},
+      true,
+      [],
+    ],
+    [
+      'a saved line kept for another day only',
+      { ...WHOLE, [DAY]: 'one\nedited elsewhere [o2]\n' },
+      { 'journals/2023-01-04.md': ['lamp [p1]\n'] },
+      false,
+      ['lamp [p1]'],
+    ],
+  ])('the history after %s', (_name, after, history, copiesCount, missing) => {
+    expect(checkHistory(after, history, RECORD, copiesCount).map((v) => v.detail)).toEqual(missing);
   });
 
   // The store's write-behind against a folder changed outside while a day waits for its write.

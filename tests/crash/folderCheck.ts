@@ -268,7 +268,8 @@ export interface SharedFolderRecord {
 export type SharedViolationKind =
   | 'lost-outside' // an outside version is neither in its file nor in a conflict copy of it
   | 'lost-saved' // text the page had saved is neither in its file nor in a conflict copy
-  | 'sidecar-dropped'; // a keyword or filed key of either side is missing from the sidecar
+  | 'sidecar-dropped' // a keyword or filed key of either side is missing from the sidecar
+  | 'not-in-history'; // a version the page saved or took in is neither current nor in the history
 
 export interface SharedViolation {
   readonly kind: SharedViolationKind;
@@ -352,6 +353,38 @@ export function checkSharedFolder(
   for (const [key, count] of need) {
     if ((have.get(key) ?? 0) < count) {
       violations.push({ kind: 'sidecar-dropped', path: SIDECAR_NAME, detail: `filed ${key}` });
+    }
+  }
+  return violations;
+}
+
+/**
+ * Checks the history after a run with an outside writer: every version the page saw saved or
+ * took in must be the file's current text or one of its kept versions. Both sides only append to
+ * shared files, so a version is there exactly when each of its lines is in the current file or in
+ * a kept version. `history` holds the kept texts by file path. A killed run may have stopped
+ * between writing a conflict copy and keeping its text; with `copiesCount` a conflict copy counts
+ * too, since the next start keeps what it finds there.
+ */
+export function checkHistory(
+  after: FolderSnapshot,
+  history: Readonly<Record<string, readonly string[]>>,
+  record: SharedFolderRecord,
+  copiesCount: boolean,
+): SharedViolation[] {
+  const violations: SharedViolation[] = [];
+  const kept = (path: string, line: string) =>
+    (after[path] ?? '').split('\n').includes(line) ||
+    (history[path] ?? []).some((text) => text.split('\n').includes(line)) ||
+    (copiesCount &&
+      Object.entries(after).some(
+        ([name, text]) => isConflictCopyOf(name, path) && text.split('\n').includes(line),
+      ));
+  for (const lines of [record.outsideLines, record.savedLines]) {
+    for (const [path, list] of Object.entries(lines)) {
+      for (const line of list) {
+        if (!kept(path, line)) violations.push({ kind: 'not-in-history', path, detail: line });
+      }
     }
   }
   return violations;

@@ -24,6 +24,7 @@ import { journalToMarkdown } from '../../store/markdown';
 import { startDesktop, withTimeout, type Desktop } from '../desktop/harness';
 import {
   checkFolder,
+  checkHistory,
   checkSharedFolder,
   expectedLoadMessage,
   isCompanionPath,
@@ -41,6 +42,9 @@ import {
   startOutsideWriter,
 } from './outsideWriter';
 import { importedJournal, planStorm, seededRandom, type StormStep } from './storm';
+
+/** The data folder, beside the journal folder, that holds the program's history of it. */
+const historyData = (journal: string) => path.join(path.dirname(journal), 'data');
 
 /** Steps per round: more than a round lasts before its kill. */
 const STEPS = 60;
@@ -203,7 +207,38 @@ interface Totals {
   sharedRounds: number;
   outsideWrites: number;
   conflictCopies: number;
+  /** Versions in the history after the last round. */
+  keptVersions: number;
   failures: string[];
+}
+
+/**
+ * The kept versions of every day and notebook file in the program's history under the data
+ * folder `data`, by file path ("journals/2024-05-01.md"); whatever journal folder they belong to.
+ */
+function readHistory(data: string): Record<string, string[]> {
+  const root = path.join(data, 'app.dovrel.journal/history');
+  const kept: Record<string, string[]> = {};
+  const list = (folder: string) => {
+    try {
+      return readdirSync(folder);
+    } catch {
+      return [];
+    }
+  };
+  for (const journal of list(root)) {
+    for (const kind of ['journals', 'notebooks']) {
+      for (const file of list(path.join(root, journal, kind))) {
+        const folder = path.join(root, journal, kind, file);
+        for (const version of list(folder).filter((name) =>
+          /^\d{13}-[a-z]+-[0-9a-f]{16}\.md$/.test(name),
+        )) {
+          (kept[`${kind}/${file}`] ??= []).push(readFileSync(path.join(folder, version), 'utf8'));
+        }
+      }
+    }
+  }
+  return kept;
 }
 
 /**
@@ -225,6 +260,8 @@ async function round(
   const desktop = await startDesktop({
     dataDir: journal,
     dialogs: { pick_open_file: importPath, confirm: true },
+    // One history for every round, as one user's program keeps it.
+    env: { XDG_DATA_HOME: historyData(journal) },
   });
   try {
     // The load: the start-up draws the shell only after the folder was read and handed over.
@@ -464,6 +501,16 @@ async function sharedStorm(
     after,
     sharedRecord(writer.record, steps, linePaths, progress),
   );
+  const history = readHistory(historyData(journal));
+  totals.keptVersions = Object.values(history).reduce((sum, texts) => sum + texts.length, 0);
+  violations.push(
+    ...checkHistory(
+      after,
+      history,
+      sharedRecord(writer.record, steps, linePaths, progress),
+      !settle,
+    ),
+  );
   for (const violation of violations) {
     fail(`${violation.kind}: ${violation.path}: ${violation.detail}`);
   }
@@ -510,6 +557,7 @@ async function main(): Promise<void> {
     sharedRounds: 0,
     outsideWrites: 0,
     conflictCopies: 0,
+    keptVersions: 0,
     failures: [],
   };
   const began = Date.now();
@@ -539,7 +587,7 @@ async function main(): Promise<void> {
       `after a whole storm), ${totals.stepsApplied} steps applied, ${totals.filesChecked} journal ` +
       `paths checked, ${totals.loadsChecked} restarts checked (${totals.loadMessages} with a sidecar ` +
       `message), ${totals.sharedRounds} rounds with an outside writer (${totals.outsideWrites} ` +
-      `outside writes, ${totals.conflictCopies} conflict copies kept), ` +
+      `outside writes, ${totals.conflictCopies} conflict copies kept, ${totals.keptVersions} versions in the history), ` +
       `${totals.failures.length} failures, ${seconds} s`,
   );
   if (totals.failures.length > 0) console.log(`replay with --seed ${seed} (CRASH_SEED=${seed})`);
