@@ -206,6 +206,14 @@ describe('the archive of versions', () => {
     expect(listVersions(archive, DAY).map((v) => v.reason)).toEqual(['outside', 'writing']);
   });
 
+  it('thins every file by age when any file gets a version', () => {
+    let archive = emptyArchive(1000);
+    archive = keepInArchive(archive, { [DAY]: 'a' }, 'writing', NOW - 100 * DAY_MS);
+    archive = keepInArchive(archive, { [DAY]: 'b' }, 'writing', NOW - 100 * DAY_MS + 3600_000);
+    archive = keepInArchive(archive, { 'notebooks/idea.md': 'c' }, 'writing', NOW);
+    expect(listVersions(archive, DAY).length).toBe(1);
+  });
+
   it('thins by age: a month whole, one a day for a year, then one a month', () => {
     const times = [
       NOW - DAY_MS,

@@ -111,7 +111,7 @@ function withinLimit(archive: VersionArchive, spared: ReadonlySet<string>): Vers
 
 /**
  * The archive with each text kept as a version of its path at `now`, unless an equal version of
- * that path is kept already; the touched paths thin out by age and the archive keeps to its limit.
+ * that path is kept already; every path thins out by age and the archive keeps to its limit.
  */
 export function keepInArchive(
   archive: VersionArchive,
@@ -125,17 +125,20 @@ export function keepInArchive(
     const versions = files[path] ?? [];
     if (versions.some((version) => version.text === text)) continue;
     const id = `${String(now).padStart(13, '0')}-${reason}-${textFingerprint(text)}`;
-    const added = [...versions, { id, time: now, reason, size: textBytes(text), text }];
-    const dropped = new Set(
-      versionsToThin(
-        added.map((version) => version.time),
-        now,
-      ),
-    );
-    files[path] = added.filter((_, i) => !dropped.has(i));
+    files[path] = [...versions, { id, time: now, reason, size: textBytes(text), text }];
     kept.add(id);
   }
   if (kept.size === 0) return archive;
+  // Every file thins by age, also those not touched now: a day is seldom written again.
+  for (const [path, versions] of Object.entries(files)) {
+    const dropped = new Set(
+      versionsToThin(
+        versions.map((version) => version.time),
+        now,
+      ),
+    );
+    if (dropped.size > 0) files[path] = versions.filter((_, i) => !dropped.has(i));
+  }
   return withinLimit({ ...archive, files }, kept);
 }
 

@@ -258,10 +258,9 @@ void add_commands(Bridge& bridge, HostServices services) {
   add_declared_command(bridge, "keep_versions", [history](const json& arguments) -> Result<json> {
     auto folder = history();
     if (!folder) return folder.failure();
-    return to_json(keep_versions(folder.value(), path_argument(arguments, "root"),
-                                 arguments.at("files").get<FolderFiles>(),
-                                 arguments.at("reason").get_ref<const std::string&>(),
-                                 std::chrono::system_clock::now()));
+    return to_json(keep_versions(
+        folder.value(), path_argument(arguments, "root"), arguments.at("files").get<FolderFiles>(),
+        arguments.at("reason").get_ref<const std::string&>(), std::chrono::system_clock::now()));
   });
 
   add_declared_command(bridge, "list_versions", [history](const json& arguments) -> Result<json> {
@@ -298,15 +297,15 @@ void add_commands(Bridge& bridge, HostServices services) {
     return usage_json(usage.value());
   });
 
-  add_declared_command(bridge, "set_history_limit",
-                       [history](const json& arguments) -> Result<json> {
-                         auto folder = history();
-                         if (!folder) return folder.failure();
-                         auto usage = set_history_limit(
-                             folder.value(), arguments.at("megabytes").get_ref<const std::string&>());
-                         if (!usage) return usage.failure();
-                         return usage_json(usage.value());
-                       });
+  add_declared_command(
+      bridge, "set_history_limit", [history](const json& arguments) -> Result<json> {
+        auto folder = history();
+        if (!folder) return folder.failure();
+        auto usage = set_history_limit(folder.value(),
+                                       arguments.at("megabytes").get_ref<const std::string&>());
+        if (!usage) return usage.failure();
+        return usage_json(usage.value());
+      });
 
   add_declared_command(bridge, "pick_folder", [host](const json&) -> Result<json> {
     return answer_json(host->dialogs->pick_folder());

@@ -58,9 +58,8 @@ std::optional<VersionName> parse_version_name(std::string_view name) {
   VersionName parsed;
   const auto [end, error] = std::from_chars(time.data(), time.data() + time.size(), parsed.time_ms);
   if (error != std::errc() || end != time.data() + time.size()) return std::nullopt;
-  if (!std::all_of(fingerprint.begin(), fingerprint.end(), [](char c) {
-        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-      })) {
+  if (!std::all_of(fingerprint.begin(), fingerprint.end(),
+                   [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); })) {
     return std::nullopt;
   }
   if (!is_known_reason(reason)) return std::nullopt;
@@ -102,18 +101,6 @@ Result<std::vector<ListedVersion>> listed_versions(const fs::path& folder) {
     }
   }
   return versions;
-}
-
-// Drops the versions age thinning no longer keeps. Best effort: a version
-// that cannot be removed stays until the next time.
-void thin_folder(const fs::path& folder, std::chrono::system_clock::time_point now) {
-  auto versions = listed_versions(folder);
-  if (!versions) return;
-  std::vector<std::int64_t> times;
-  for (const auto& version : versions.value()) times.push_back(version.name.time_ms);
-  for (const std::size_t index : versions_to_thin(times, now)) {
-    (void)platform::remove_file(folder / platform::path_from_text(versions.value()[index].file_name));
-  }
 }
 
 // Every version of the whole history, for the size limit.
@@ -164,11 +151,40 @@ std::uint64_t read_limit(const fs::path& history) {
   return member->get<std::uint64_t>();
 }
 
-// Removes the oldest versions until the history fits its limit; versions in
-// `spared` (just kept) stay even then. Answers what the history holds after.
-HistoryUsage keep_within_limit(const fs::path& history, const std::set<fs::path>& spared) {
+// Drops, in every file's versions, those that age thinning no longer keeps at
+// `now`, and answers the versions left. Best effort: a version that cannot be
+// removed stays until the next time.
+std::vector<StoredVersion> thin_all(std::vector<StoredVersion> all,
+                                    std::chrono::system_clock::time_point now) {
+  std::sort(all.begin(), all.end(), [](const StoredVersion& a, const StoredVersion& b) {
+    return a.path.parent_path() < b.path.parent_path();
+  });
+  std::vector<StoredVersion> left;
+  for (std::size_t start = 0; start < all.size();) {
+    std::size_t end = start;
+    std::vector<std::int64_t> times;
+    while (end < all.size() && all[end].path.parent_path() == all[start].path.parent_path()) {
+      times.push_back(all[end].time_ms);
+      ++end;
+    }
+    const std::vector<std::size_t> dropped = versions_to_thin(times, now);
+    for (std::size_t i = start; i < end; ++i) {
+      const bool drop = std::binary_search(dropped.begin(), dropped.end(), i - start);
+      if (drop && platform::remove_file(all[i].path)) continue;
+      left.push_back(std::move(all[i]));
+    }
+    start = end;
+  }
+  return left;
+}
+
+// Thins every file's versions by age, then removes the oldest versions until
+// the history fits its limit; versions in `spared` (just kept) stay even then.
+// Answers what the history holds after.
+HistoryUsage keep_within_limit(const fs::path& history, const std::set<fs::path>& spared,
+                               std::chrono::system_clock::time_point now) {
   HistoryUsage usage{0, read_limit(history)};
-  std::vector<StoredVersion> all = stored_versions(history);
+  std::vector<StoredVersion> all = thin_all(stored_versions(history), now);
   for (const auto& version : all) usage.bytes += version.size;
   if (usage.bytes <= usage.limit) return usage;
   std::sort(all.begin(), all.end(), [](const StoredVersion& a, const StoredVersion& b) {
@@ -188,8 +204,9 @@ std::string folder_key_text(const fs::path& journal_root) {
   std::string text = platform::path_text(journal_root.lexically_normal());
   while (text.size() > 1 && (text.back() == '/' || text.back() == '\\')) text.pop_back();
 #ifdef _WIN32
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; });
+  std::transform(text.begin(), text.end(), text.begin(), [](char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  });
 #endif
   return text;
 }
@@ -262,9 +279,8 @@ Status keep_versions(const fs::path& history, const fs::path& journal_root,
     const fs::path file = folder / version_name(now_ms, reason, fingerprint);
     if (auto written = safe_write(file, *text); !written) return written.failure();
     kept.insert(file);
-    thin_folder(folder, now);
   }
-  if (!kept.empty()) keep_within_limit(history, kept);
+  if (!kept.empty()) keep_within_limit(history, kept, now);
   return done();
 }
 
@@ -318,7 +334,7 @@ Result<HistoryUsage> set_history_limit(const fs::path& history, std::string_view
   if (auto written = safe_write(history / kHistoryLimitName, limit.dump()); !written) {
     return written.failure();
   }
-  return keep_within_limit(history, {});
+  return keep_within_limit(history, {}, std::chrono::system_clock::now());
 }
 
 }  // namespace dovrel

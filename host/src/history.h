@@ -41,23 +41,23 @@ fs::path journal_history_folder(const fs::path& history, const fs::path& journal
 
 // One kept version as the page lists it.
 struct KeptVersion {
-  std::string id;             // the name it is read back by
-  std::int64_t time_ms = 0;   // when it was kept, milliseconds since the epoch (UTC)
-  std::string reason;         // why: one of `kKeepReasons`
-  std::uint64_t size = 0;     // bytes
+  std::string id;            // the name it is read back by
+  std::int64_t time_ms = 0;  // when it was kept, milliseconds since the epoch (UTC)
+  std::string reason;        // why: one of `kKeepReasons`
+  std::uint64_t size = 0;    // bytes
 };
 
 // The reasons a version is kept for: the page's own writing session, an
 // outside change taken in, an import, a restore, settling a conflict, and the
 // other side of a settled conflict.
-inline constexpr std::string_view kKeepReasons[] = {"writing", "outside", "import",
+inline constexpr std::string_view kKeepReasons[] = {"writing", "outside",  "import",
                                                     "restore", "conflict", "other"};
 
 // Keeps each text as a version of its day or notebook file (relative paths
 // as in the journal folder; only "journals/…" and "notebooks/…" files),
-// unless an equal version of that file is kept already; then thins the
-// touched files' versions by age and keeps the whole history under its
-// limit. Every file goes through `safe_write`.
+// unless an equal version of that file is kept already; then thins every
+// file's versions by age and keeps the whole history under its limit. Every file goes through
+// `safe_write`.
 Status keep_versions(const fs::path& history, const fs::path& journal_root,
                      const FolderFiles& files, std::string_view reason,
                      std::chrono::system_clock::time_point now);

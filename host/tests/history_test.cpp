@@ -121,13 +121,13 @@ TEST(HistoryThinning, KeepsAMonthWholeThenOneADayForAYearThenOneAMonth) {
   const std::int64_t day = 86400000;
   // Index: age.
   const std::vector<std::int64_t> times = {
-      now - 1 * day,                  // 0: recent, kept
-      now - 1 * day - 60000,          // 1: recent, same day, kept
-      now - 40 * day,                 // 2: newest of its day, kept
-      now - 40 * day - 60000,         // 3: same day, dropped
-      now - 400 * day,                // 4: newest of its month, kept
-      now - 402 * day,                // 5: same month or the one before
-      now - 800 * day,                // 6: kept (its own month)
+      now - 1 * day,           // 0: recent, kept
+      now - 1 * day - 60000,   // 1: recent, same day, kept
+      now - 40 * day,          // 2: newest of its day, kept
+      now - 40 * day - 60000,  // 3: same day, dropped
+      now - 400 * day,         // 4: newest of its month, kept
+      now - 402 * day,         // 5: same month or the one before
+      now - 800 * day,         // 6: kept (its own month)
   };
   const auto dropped = versions_to_thin(times, at_ms(now));
   EXPECT_NE(std::find(dropped.begin(), dropped.end(), 3u), dropped.end());
@@ -136,13 +136,14 @@ TEST(HistoryThinning, KeepsAMonthWholeThenOneADayForAYearThenOneAMonth) {
   }
 }
 
-TEST_F(History, OldVersionsThinOutWhenANewOneIsKept) {
+TEST_F(History, OldVersionsOfEveryFileThinOutWhenANewOneIsKept) {
   keep("journals/2026-01-01.md", "a\n", "writing", kNow - 100 * kDay);
   keep("journals/2026-01-01.md", "b\n", "writing", kNow - 100 * kDay + 1h);
-  keep("journals/2026-01-01.md", "c\n", "writing", kNow);
+  // A day is seldom written again: another file's new version thins it too.
+  keep("notebooks/idea.md", "c\n", "writing", kNow);
   const auto listed = versions("journals/2026-01-01.md");
-  ASSERT_EQ(listed.size(), 2u);
-  EXPECT_EQ(read_version(history(), journal(), "journals/2026-01-01.md", listed[1].id).value(),
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(read_version(history(), journal(), "journals/2026-01-01.md", listed[0].id).value(),
             "b\n");
 }
 
@@ -181,8 +182,8 @@ TEST_F(History, TheOldestGoFirstOnceTheHistoryIsLargerThanItsLimit) {
 TEST_F(History, AHistoryThatCannotBeWrittenFailsWithTheSystemsText) {
   // A file where the history's folder should be.
   put_file(history(), "in the way");
-  auto kept = keep_versions(history(), journal(), {{"journals/2026-06-01.md", "x"}}, "writing",
-                            kNow);
+  auto kept =
+      keep_versions(history(), journal(), {{"journals/2026-06-01.md", "x"}}, "writing", kNow);
   ASSERT_FALSE(kept);
   EXPECT_NE(kept.error().find("os error"), std::string::npos) << kept.error();
 }

@@ -47,8 +47,7 @@ export function HistoryDialog({
   const [listing, setListing] = useState<Listing>({ kind: 'loading' });
   const [chosen, setChosen] = useState<string | null>(null);
   const [read, setRead] = useState<{ readonly id: string; readonly text: string } | null>(null);
-  const text =
-    chosen === NOW ? current : read !== null && read.id === chosen ? read.text : null;
+  const text = chosen === NOW ? current : read !== null && read.id === chosen ? read.text : null;
   const [usage, setUsage] = useState<HistoryUsage | null>(null);
   const [limit, setLimit] = useState('');
 
