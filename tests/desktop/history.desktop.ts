@@ -279,6 +279,13 @@ describe('the history of a day', () => {
     await waitFor(desktop, 'return true', 'the write');
     const kept = await keptTexts(desktop, remembered.journal);
     expect(kept.map((t) => t.trimEnd())).toContain('first session second third');
+    // The restore was typed into the editor: its undo takes it back.
+    await desktop.driver.actions().keyDown(Key.CONTROL).sendKeys('z').keyUp(Key.CONTROL).perform();
+    await waitFor(
+      desktop,
+      "return document.querySelector('.editor-face').value.trimEnd() === 'first session second third'",
+      'the restore undone',
+    );
   });
 });
 
