@@ -233,28 +233,30 @@ export function createFolderWriter(parts: FolderWriterParts): FolderWriter {
       read.files,
       now(),
     );
-    // Our text of a file the outside changed is kept before the outside's replaces it, and the
-    // outside's versions that became conflict copies are kept too.
+    // The outside's texts come in at once, before anything is awaited: a key typed meanwhile
+    // into one of these files must land on the text it was typed over. Our text they replace is
+    // kept in the history (from memory, so the order does not matter), and the outside's
+    // versions that meet changes of ours become conflict copies.
     const taken = Object.keys(merge.take).filter((path) => path !== SIDECAR_NAME);
     const replaced = fileTextsAt(holder.working, taken);
     const ours = Object.fromEntries(
       Object.entries(replaced).filter(([path, text]) => merge.take[path] !== text),
     );
-    await keepVersions(ours, 'outside');
-    if (!isCurrent(generation)) return false;
-    for (const path of taken) sessions.forget(path);
     writtenBaseline = withFileTexts(writtenBaseline, merge.seen);
     if (merge.rewriteSidecar) forceSidecar = true;
+    if (Object.keys(merge.take).length > 0) {
+      holder.working = withFileTexts(holder.working, merge.take);
+      holder.show();
+    }
+    for (const path of taken) sessions.forget(path);
+    await keepVersions(ours, 'outside');
+    if (!isCurrent(generation)) return false;
     const copies = await keepConflictCopies(hostCommands, generation, dir, merge.copies);
     if (!isCurrent(generation)) return false;
     const written = Object.keys(copies);
     if (written.length > 0) {
       holder.folderNotice = conflictCopiesMessage(written.map((p) => `${dir}/${p}`));
       parts.conflictCopiesKept(copies);
-    }
-    if (Object.keys(merge.take).length > 0) {
-      holder.working = withFileTexts(holder.working, merge.take);
-      holder.show();
     }
     return true;
   }

@@ -104,6 +104,21 @@ describe('versions kept as the page writes', () => {
     ]);
   });
 
+  it('takes the outside text in before it waits for the history, so typing lands on it', async () => {
+    const { host, store } = setUp();
+    host.folders.get(DIR)!.set(DAY, 'from the phone\n');
+    const held = host.hold('keepVersions');
+    const brought = store.receiveOutsideChanges(DIR, [DAY]);
+    await held.reached;
+    expect(store.getState().journals['2024-05-01']).toBe('from the phone\n');
+    store.saveJournal('2024-05-01', 'from the phone\ntyped meanwhile\n');
+    held.release();
+    await brought;
+    expect(await store.flushPersist()).toBe(true);
+    expect(host.filesOf(DIR)?.[DAY]).toBe('from the phone\ntyped meanwhile\n');
+    expect((await kept(store)).map(([, text]) => text)).toContain('morning\n');
+  });
+
   it('keeps every file an import replaces', async () => {
     const { store } = setUp();
     store.replaceState({ ...emptyState(), journals: { '2024-05-01': 'imported\n' } }, 'import');
