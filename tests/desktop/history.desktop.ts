@@ -7,6 +7,7 @@
  * written never stops a save and says so once.
  */
 import { mkdir, readdir, readFile, rename, rm, writeFile } from 'node:fs/promises';
+import { spawnSync } from 'node:child_process';
 import path from 'node:path';
 import { By, Key } from 'selenium-webdriver';
 import { afterEach, describe, expect, it } from 'vitest';
@@ -332,4 +333,83 @@ describe('a history that cannot be written', () => {
     expect(after.notice?.id).toBe(first.id);
     expect(after.persistError).toBeNull();
   });
+});
+
+/** Leaves today for the day before and comes back, which ends the writing session. */
+async function leaveAndReturn(desktop: Desktop): Promise<void> {
+  await desktop.driver.actions().keyDown(Key.ALT).sendKeys(Key.ARROW_LEFT).keyUp(Key.ALT).perform();
+  await waitFor(
+    desktop,
+    `return !!document.querySelector('time[datetime="${addDays(TODAY, -1)}"]')`,
+    'the day before',
+  );
+  await desktop.driver
+    .actions()
+    .keyDown(Key.ALT)
+    .sendKeys(Key.ARROW_RIGHT)
+    .keyUp(Key.ALT)
+    .perform();
+  await waitFor(desktop, `return !!document.querySelector('time[datetime="${TODAY}"]')`, 'today');
+  await desktop.driver.findElement(By.css('.editor-face')).click();
+}
+
+/** Runs a system command; true when it succeeded. */
+function run(command: string, ...args: string[]): boolean {
+  return spawnSync(command, args, { stdio: 'ignore' }).status === 0;
+}
+
+describe('a data folder that fails while typing', () => {
+  it.for<[string, (data: string) => boolean]>([
+    // The rest of the small file system is taken by another file: dd ends when it is full.
+    [
+      'full',
+      (folder: string) => !run('dd', 'if=/dev/zero', `of=${folder}/filler`, 'bs=4k', 'status=none'),
+    ],
+    ['read-only', (folder: string) => run('mount', '-o', 'remount,ro', folder)],
+  ])(
+    'when %s, the day still saves and the history says once that it cannot keep versions',
+    async ([, breakIt], context) => {
+      const remembered = await makeJournal({ ...stateToFiles(journalOf('today\n')) });
+      // A small file system of its own for the history's folder (root only; permission bits
+      // stop nothing for root, so a mount is the way to make it full or read-only).
+      const history = path.join(remembered.data, 'app.dovrel.journal/history');
+      await mkdir(history, { recursive: true });
+      if (!run('mount', '-t', 'tmpfs', '-o', 'size=512k', 'tmpfs', history)) {
+        context.skip();
+        return;
+      }
+      cleanups.push(async () => {
+        for (let i = 0; i < 20 && !run('umount', history); i++) {
+          await new Promise((done) => setTimeout(done, 200));
+        }
+      });
+      const desktop = await start(remembered);
+      const day = path.join(remembered.journal, DAY_FILE);
+      await desktop.driver.findElement(By.css('.editor-face')).click();
+      await desktop.driver.actions().sendKeys(Key.END, ' one').perform();
+      await fileOnDisk(day, (t) => t?.includes('one') === true);
+      // The first session's version went in while the folder worked.
+      await waitFor(
+        desktop,
+        'return window.__dovrelStore.store.history.list(' +
+          JSON.stringify(DAY_FILE) +
+          ').then((v) => v.length === 1)',
+        'the first version kept',
+      );
+      expect(breakIt(history)).toBe(true);
+      for (const words of [' two', ' three']) {
+        await leaveAndReturn(desktop);
+        await desktop.driver.actions().sendKeys(Key.END, words).perform();
+        await fileOnDisk(day, (t) => t?.includes(words.trim()) === true);
+      }
+      const said = await desktop.driver.executeScript<number>(
+        "return [...document.querySelectorAll('.status-line')].filter((e) => e.textContent.startsWith('The history cannot keep')).length",
+      );
+      const snapshot = await ui(desktop);
+      expect(snapshot.notice?.text ?? '').toMatch(/^The history cannot keep/);
+      expect(said).toBe(1);
+      expect(snapshot.persistError).toBeNull();
+      expect(await readFile(day, 'utf8')).toContain('one two three');
+    },
+  );
 });
