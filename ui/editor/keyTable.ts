@@ -12,6 +12,7 @@ import {
 } from './clipKeys';
 import { enterAction, type KeyPress } from './enterAction';
 import { historyKeyOf, type ChangeKind, type TextSelection } from './history';
+import { nativeEditBefore } from './nativeInput';
 import { editBetween, type ProposedEdit } from './proposedEdit';
 
 /** A key press as the key table reads it. */
@@ -73,20 +74,9 @@ function resultEdit(
   });
 }
 
-/** The edit that types a text in place of the selection. */
+/** The edit that types a text in place of the selection, as the engine would. */
 function typedEdit(ctx: KeyContext, insert: string, inputType: string): ProposedEdit {
-  const from = Math.min(ctx.selection.start, ctx.selection.end);
-  const to = Math.max(ctx.selection.start, ctx.selection.end);
-  const caret = from + insert.length;
-  return {
-    from,
-    to,
-    insert,
-    before: ctx.selection,
-    selection: { start: caret, end: caret },
-    inputType,
-    kind: from === to ? 'typing' : 'step',
-  };
+  return nativeEditBefore(ctx.text, ctx.selection, inputType, insert)!;
 }
 
 /**
@@ -94,28 +84,13 @@ function typedEdit(ctx: KeyContext, insert: string, inputType: string): Proposed
  * selection, or the character before or after an empty one.
  */
 function engineKeyEdit(ctx: KeyContext, key: string): ProposedEdit {
-  const { start, end } = ctx.selection;
   const inputType =
     key === 'Backspace'
       ? 'deleteContentBackward'
       : key === 'Delete'
         ? 'deleteContentForward'
         : 'insertText';
-  let from = Math.min(start, end);
-  let to = Math.max(start, end);
-  if (from === to && key === 'Backspace') from = Math.max(0, from - 1);
-  else if (from === to && key === 'Delete') to = Math.min(ctx.text.length, to + 1);
-  const insert = inputType === 'insertText' ? key : '';
-  const caret = from + insert.length;
-  return {
-    from,
-    to,
-    insert,
-    before: ctx.selection,
-    selection: { start: caret, end: caret },
-    inputType,
-    kind: inputType === 'insertText' ? 'typing' : 'deleting',
-  };
+  return typedEdit(ctx, key, inputType);
 }
 
 /** Enter that stays in the clip at the caret (or Ctrl+Enter anywhere): the continued line. */
