@@ -144,9 +144,11 @@ export function keepInArchive(
 
 /** The kept versions of a path, newest first, without their texts. */
 export function listVersions(archive: VersionArchive, path: string): KeptVersion[] {
-  return [...(archive.files[path] ?? [])]
-    .sort((a, b) => b.time - a.time || (a.id < b.id ? 1 : -1))
-    .map(({ id, time, reason, size }) => ({ id, time, reason, size }));
+  // Kept in order, so of two versions of the same moment the later one is the newer.
+  return (archive.files[path] ?? [])
+    .map((version, index) => ({ version, index }))
+    .sort((a, b) => b.version.time - a.version.time || b.index - a.index)
+    .map(({ version: { id, time, reason, size } }) => ({ id, time, reason, size }));
 }
 
 /** The text of one kept version, or undefined when the archive does not hold it. */
