@@ -85,13 +85,6 @@ describe('the theme in the real program', () => {
       paper: DARK_PAPER,
       theme: null,
     });
-    // A picture for a person to look at (tests/artifacts, not kept in git).
-    await mkdir(artifacts, { recursive: true });
-    await desktop.driver.executeAsyncScript(
-      'const done = arguments[arguments.length - 1]; document.fonts.ready.then(() => requestAnimationFrame(() => requestAnimationFrame(() => done())))',
-    );
-    const png = await withTimeout(desktop.driver.takeScreenshot(), 20_000, 'the picture');
-    await writeFile(path.join(artifacts, 'desktop-dark-day.png'), Buffer.from(png, 'base64'));
   });
 
   it('a chosen theme is kept beside the folder, reaches the window, and the dialog changes it', async () => {
