@@ -18,40 +18,67 @@ bool ends_with_dark(std::string_view name) {
   return lower_end(":dark") || lower_end("-dark");
 }
 
-// The desktop's colour scheme ("prefer-dark") where its schema is installed;
-// looked up first, since asking GSettings for an unknown schema aborts.
-bool colour_scheme_prefers_dark() {
+constexpr const char* kInterfaceSchema = "org.gnome.desktop.interface";
+constexpr const char* kColourScheme = "color-scheme";
+
+// The desktop's interface settings where their schema with the colour scheme
+// is installed, else none: asking GSettings for an unknown schema aborts.
+GSettings* interface_settings() {
   GSettingsSchemaSource* source = g_settings_schema_source_get_default();
-  if (source == nullptr) return false;
+  if (source == nullptr) return nullptr;
   g_autoptr(GSettingsSchema) schema =
-      g_settings_schema_source_lookup(source, "org.gnome.desktop.interface", TRUE);
-  if (schema == nullptr || !g_settings_schema_has_key(schema, "color-scheme")) return false;
-  g_autoptr(GSettings) settings = g_settings_new("org.gnome.desktop.interface");
-  g_autofree gchar* scheme = g_settings_get_string(settings, "color-scheme");
-  return scheme != nullptr && std::string_view(scheme) == "prefer-dark";
+      g_settings_schema_source_lookup(source, kInterfaceSchema, TRUE);
+  if (schema == nullptr || !g_settings_schema_has_key(schema, kColourScheme)) return nullptr;
+  return g_settings_new(kInterfaceSchema);
 }
 
 }  // namespace
 
 WindowLook::WindowLook(WebKitWebContext* context)
-    : context_(context), dictionaries_(installed_dictionaries(system_dictionary_folders())) {
+    : context_(context),
+      dictionaries_(installed_dictionaries(system_dictionary_folders())),
+      interface_(interface_settings()) {
   GtkSettings* gtk = gtk_settings_get_default();
   gboolean prefer_dark = FALSE;
-  g_autofree gchar* theme = nullptr;
-  if (gtk != nullptr) {
-    g_object_get(gtk, "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name", &theme,
-                 nullptr);
+  if (gtk != nullptr) g_object_get(gtk, "gtk-application-prefer-dark-theme", &prefer_dark, nullptr);
+  // GTK's own setting as the desktop gave it, before the choices change it.
+  gtk_prefers_dark_ = prefer_dark;
+  if (interface_ != nullptr) {
+    // The desktop's colour scheme changed: a page that follows the system follows it.
+    g_signal_connect(interface_, "changed::color-scheme",
+                     G_CALLBACK(+[](GSettings*, gchar*, gpointer self) {
+                       auto* look = static_cast<WindowLook*>(self);
+                       look->apply(look->applied_);
+                     }),
+                     this);
   }
-  const char* forced_theme = g_getenv("GTK_THEME");
-  desktop_prefers_dark_ = prefer_dark || (theme != nullptr && ends_with_dark(theme)) ||
-                          (forced_theme != nullptr && ends_with_dark(forced_theme)) ||
-                          colour_scheme_prefers_dark();
   apply(Preferences{});
 }
 
+WindowLook::~WindowLook() {
+  if (interface_ != nullptr) {
+    g_signal_handlers_disconnect_by_data(interface_, this);
+    g_object_unref(interface_);
+  }
+}
+
+bool WindowLook::desktop_prefers_dark() const {
+  g_autofree gchar* theme = nullptr;
+  if (GtkSettings* gtk = gtk_settings_get_default(); gtk != nullptr) {
+    g_object_get(gtk, "gtk-theme-name", &theme, nullptr);
+  }
+  const char* forced_theme = g_getenv("GTK_THEME");
+  g_autofree gchar* scheme =
+      interface_ != nullptr ? g_settings_get_string(interface_, kColourScheme) : nullptr;
+  return gtk_prefers_dark_ || (theme != nullptr && ends_with_dark(theme)) ||
+         (forced_theme != nullptr && ends_with_dark(forced_theme)) ||
+         (scheme != nullptr && std::string_view(scheme) == "prefer-dark");
+}
+
 void WindowLook::apply(const Preferences& preferences) {
+  applied_ = preferences;
   const std::string theme = preferences.theme.value_or("system");
-  const bool dark = theme == "dark" || (theme == "system" && desktop_prefers_dark_);
+  const bool dark = theme == "dark" || (theme == "system" && desktop_prefers_dark());
   if (GtkSettings* gtk = gtk_settings_get_default(); gtk != nullptr) {
     g_object_set(gtk, "gtk-application-prefer-dark-theme", dark ? TRUE : FALSE, nullptr);
   }

@@ -17,22 +17,28 @@ namespace dovrel {
 
 class WindowLook {
  public:
-  // Reads the desktop's own dark preference now, before any choice changes
-  // it: the GTK theme's dark variant, GTK's prefer-dark setting, or the
-  // desktop's colour scheme, which GTK 3 itself does not read.
+  // Takes GTK's own prefer-dark setting now, before any choice changes it,
+  // and follows the desktop's colour scheme (which GTK 3 itself does not
+  // read) while the program runs.
   explicit WindowLook(WebKitWebContext* context);
+  ~WindowLook();
+  WindowLook(const WindowLook&) = delete;
+  WindowLook& operator=(const WindowLook&) = delete;
 
   // Applies the choices; choices never made take their defaults (the
   // system's theme, spelling on in the system's language).
   void apply(const Preferences& preferences);
 
-  // Whether the desktop asked for dark colours before any choice.
-  bool desktop_prefers_dark() const { return desktop_prefers_dark_; }
+  // Whether the desktop asks for dark colours: a dark GTK theme, GTK's own
+  // prefer-dark setting as the program found it, or the colour scheme.
+  bool desktop_prefers_dark() const;
 
  private:
   WebKitWebContext* context_;
-  bool desktop_prefers_dark_ = false;
   std::vector<std::string> dictionaries_;
+  GSettings* interface_ = nullptr;  // owned; none without the schema
+  bool gtk_prefers_dark_ = false;
+  Preferences applied_;
 };
 
 }  // namespace dovrel

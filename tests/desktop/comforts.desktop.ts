@@ -6,7 +6,7 @@
  */
 import { execFileSync } from 'node:child_process';
 import { spawn } from 'node:child_process';
-import { mkdir, mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
+import { mkdir, mkdtemp, readFile, rename, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
@@ -83,6 +83,37 @@ describe('the theme in the real program', () => {
     expect(await pageColours(desktop)).toEqual({
       prefersDark: true,
       paper: DARK_PAPER,
+      theme: null,
+    });
+  });
+
+  it("the desktop's colour scheme reaches the page, also when it changes while the program runs", async () => {
+    const root = await mkdtemp(path.join(tmpdir(), 'dovrel-scheme-'));
+    roots.push(root);
+    const config = path.join(root, 'config');
+    // GSettings' key file backend: the desktop's settings as a file the test can change.
+    const keyfile = path.join(config, 'glib-2.0/settings/keyfile');
+    await mkdir(path.dirname(keyfile), { recursive: true });
+    // Written beside it and renamed into place, so the backend's file monitor sees one change.
+    const scheme = async (value: string) => {
+      await writeFile(`${keyfile}.new`, `[org/gnome/desktop/interface]\ncolor-scheme='${value}'\n`);
+      await rename(`${keyfile}.new`, keyfile);
+    };
+    await scheme('prefer-dark');
+    desktop = await startDesktop({
+      env: { XDG_CONFIG_HOME: config, GSETTINGS_BACKEND: 'keyfile' },
+    });
+    await waitForShell(desktop);
+    expect(await pageColours(desktop)).toEqual({
+      prefersDark: true,
+      paper: DARK_PAPER,
+      theme: null,
+    });
+    await scheme('default');
+    await desktop.driver.wait(async () => !(await pageColours(desktop!)).prefersDark, 10_000);
+    expect(await pageColours(desktop)).toEqual({
+      prefersDark: false,
+      paper: LIGHT_PAPER,
       theme: null,
     });
   });
