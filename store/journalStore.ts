@@ -59,6 +59,10 @@ if (host !== null) followJournalFolder(journalStore, host, onFolderChanged);
 
 const context = { store: journalStore, host, page: browserPageFiles };
 
+/** Said when the settings file could not keep a changed choice. */
+export const PREFERENCES_NOT_SAVED_MESSAGE =
+  'Could not save the settings. The change lasts until Dovrel is closed.';
+
 /**
  * The page's one holder of the reader's choices. With the host they come with the settings at
  * start and are remembered in its settings file beside the journal folder, but only once the
@@ -70,7 +74,11 @@ export const preferencesStore: PreferencesStore =
     ? createPreferencesStore(storedPreferencesIn(pageStorage()), rememberIn(pageStorage()))
     : createPreferencesStore({}, (stored) => {
         const folder = journalStore.getDataDir();
-        if (folder !== null) void host.saveSettings(folder, stored).catch(() => undefined);
+        if (folder === null) return;
+        // The choice holds for this run either way; the user learns it will not outlast it.
+        void host
+          .saveSettings(folder, stored)
+          .catch(() => journalStore.announce(PREFERENCES_NOT_SAVED_MESSAGE));
       });
 
 /** The operations views and the app shell call, bound to the page's store. */

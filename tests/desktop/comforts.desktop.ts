@@ -153,6 +153,31 @@ describe('the theme in the real program', () => {
   });
 });
 
+describe('a choice the settings file cannot keep', () => {
+  it('still holds for the run, and the page says it will not outlast it', async () => {
+    const { started, settings } = await startWith({});
+    desktop = started;
+    // A folder where the file was: the next save cannot replace it.
+    await rm(settings);
+    await mkdir(settings);
+    await desktop.driver.executeScript(
+      "document.querySelector('.editor-face').dispatchEvent(new KeyboardEvent('keydown', { key: '=', ctrlKey: true, bubbles: true }))",
+    );
+    await desktop.driver.wait(
+      async () =>
+        (await desktop!.driver.findElement(By.css('.status-line')).getText()).includes(
+          'Could not save the settings.',
+        ),
+      10_000,
+    );
+    expect(
+      await desktop.driver.executeScript(
+        "return getComputedStyle(document.querySelector('.editor-face')).fontSize",
+      ),
+    ).toBe('23.1px');
+  });
+});
+
 describe('the text size in the real program', () => {
   it("real Ctrl+= and Ctrl+Minus change the page's text size, never the view's own zoom", async () => {
     desktop = await startDesktop();
