@@ -1,19 +1,16 @@
 import { useCallback } from 'react';
 import { dayLabelWithYear, sameDayInEarlierYears } from '../../model/calendar';
 import type { TextMap } from '../../model/state';
-import { countLabels, countText, type TextCount } from '../../model/wordCount';
+import { countLabels, countText } from '../../model/wordCount';
 import { useIdleValue } from './useIdleValue';
-
-const NO_COUNT: TextCount = { words: 0, characters: 0 };
-const NO_DAYS: readonly string[] = [];
 
 interface WordCountProps {
   readonly text: string;
 }
 
-/** The words of the text shown, and its characters on hover; counted once the page is idle. */
+/** The words of the text shown, and its characters on hover; counted again when typing allows. */
 function WordCount({ text }: WordCountProps) {
-  const count = useIdleValue(text, countText, NO_COUNT);
+  const count = useIdleValue(text, countText);
   const labels = countLabels(count);
   return (
     <p className="word-count" title={labels.characters}>
@@ -36,7 +33,7 @@ function OnThisDay({ journals, date, today, onOpen }: OnThisDayProps) {
     (days: TextMap) => sameDayInEarlierYears(days, date, today),
     [date, today],
   );
-  const days = useIdleValue(journals, find, NO_DAYS);
+  const days = useIdleValue(journals, find);
   if (days.length === 0) return null;
   return (
     <nav className="on-this-day" aria-label="On this day">

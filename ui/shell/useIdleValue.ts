@@ -1,37 +1,54 @@
-import { useEffect, useState } from 'react';
+import { useEffect, useLayoutEffect, useRef, useState } from 'react';
 
-/** How long a value may wait for an idle moment at most, in milliseconds. */
-const LONGEST_WAIT_MS = 500;
+/** How long a changed input waits before its value is computed again, in milliseconds. */
+const QUIET_MS = 400;
+
+/** How long the computation then waits for an idle moment at most, in milliseconds. */
+const LONGEST_IDLE_WAIT_MS = 500;
+
+/** A computation waiting for its turn: the timer, then the idle callback. */
+interface Job {
+  timer?: ReturnType<typeof setTimeout>;
+  idle?: number;
+}
 
 /**
- * A value computed from `input` when the page is idle, after the frames that show what was typed:
- * a key is drawn first, and the value follows. While keys keep coming only the last input is
- * computed. Until the first result it is `initial`.
+ * A value computed from `input`, at once when the view is first drawn and afterwards off the path
+ * of typing: a while after the input changed (a few times a second while keys keep coming), from
+ * the latest input, once the page is idle. A key is drawn first, and the value follows.
  */
-export function useIdleValue<I, V>(input: I, compute: (input: I) => V, initial: V): V {
-  const [value, setValue] = useState(initial);
+export function useIdleValue<I, V>(input: I, compute: (input: I) => V): V {
+  const [value, setValue] = useState(() => compute(input));
+  const latest = useRef({ input, compute });
+  const waiting = useRef<Job | null>(null);
+  useLayoutEffect(() => {
+    latest.current = { input, compute };
+  });
   useEffect(() => {
-    let cancelled = false;
+    // A computation already waiting takes the newest input when its turn comes.
+    if (waiting.current !== null) return;
+    const job: Job = {};
+    waiting.current = job;
     const run = () => {
-      if (!cancelled) setValue(compute(input));
+      waiting.current = null;
+      setValue(latest.current.compute(latest.current.input));
     };
-    if (typeof requestIdleCallback === 'function') {
-      const id = requestIdleCallback(run, { timeout: LONGEST_WAIT_MS });
-      return () => {
-        cancelled = true;
-        cancelIdleCallback(id);
-      };
-    }
-    // Without idle callbacks (WebKit): once the next frame has been drawn.
-    let timer: ReturnType<typeof setTimeout> | undefined;
-    const frame = requestAnimationFrame(() => {
-      timer = setTimeout(run, 0);
-    });
-    return () => {
-      cancelled = true;
-      cancelAnimationFrame(frame);
-      clearTimeout(timer);
-    };
+    job.timer = setTimeout(() => {
+      // Without idle callbacks (WebKit) it runs when the wait is over.
+      if (typeof requestIdleCallback === 'function') {
+        job.idle = requestIdleCallback(run, { timeout: LONGEST_IDLE_WAIT_MS });
+      } else run();
+    }, QUIET_MS);
   }, [input, compute]);
+  useEffect(
+    () => () => {
+      const job = waiting.current;
+      waiting.current = null;
+      if (job === null) return;
+      clearTimeout(job.timer);
+      if (job.idle !== undefined) cancelIdleCallback(job.idle);
+    },
+    [],
+  );
   return value;
 }
