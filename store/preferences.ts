@@ -44,6 +44,19 @@ export const TEXT_SIZE_RANGE = { lowest: 80, highest: 200 } as const;
 /** The latest hour a day may start at. */
 export const LATEST_DAY_START = 6;
 
+/**
+ * The longest text, in UTF-16 code units, that the engine checks the spelling of. WebKitGTK checks
+ * again a share of the text that grows with it on every key: at 30 keys a second into the middle
+ * of a day of 20,000 characters the keys fell behind by half a second, of 50,000 by seven seconds
+ * (bench/typing.ts), against none at 10,000. A longer day or notebook is written without marks.
+ */
+export const SPELL_CHECK_LIMIT = 12_000;
+
+/** Whether the engine checks the spelling of a surface holding `text`, as the choices say. */
+export function checksSpelling(preferences: Preferences, text: string): boolean {
+  return preferences.spellCheck && text.length <= SPELL_CHECK_LIMIT;
+}
+
 /** The local storage key of the choices in the browser build. */
 export const PREFERENCES_STORAGE_KEY = 'dovrel.preferences';
 

@@ -1,5 +1,5 @@
 import { expect, test, type Page } from '@playwright/test';
-import { PREFERENCES_STORAGE_KEY } from '../../store/preferences';
+import { PREFERENCES_STORAGE_KEY, SPELL_CHECK_LIMIT } from '../../store/preferences';
 import { charBox } from './editorSupport';
 import {
   TODAY,
@@ -322,5 +322,17 @@ test.describe('spelling', () => {
     await settings(page).getByRole('checkbox', { name: 'Check spelling' }).uncheck();
     await page.keyboard.press('Escape');
     await expect(notebook).toHaveAttribute('spellcheck', 'false');
+  });
+
+  test('a day too long for the checker to keep up with is written without it', async ({ page }) => {
+    const long = 'word '.repeat(SPELL_CHECK_LIMIT / 5);
+    await openJournal(page, { journals: { [TODAY]: long } });
+    await expect(dayFace(page)).toHaveAttribute('spellcheck', 'true');
+    await dayFace(page).focus();
+    await page.keyboard.press('ControlOrMeta+End');
+    await page.keyboard.type('x');
+    await expect(dayFace(page)).toHaveAttribute('spellcheck', 'false');
+    await page.keyboard.press('Backspace');
+    await expect(dayFace(page)).toHaveAttribute('spellcheck', 'true');
   });
 });

@@ -7,6 +7,7 @@ import {
   useState,
   type ChangeEvent,
 } from 'react';
+import { checksSpelling } from '../../store/preferences';
 import { usePreferences } from '../../store/usePreferences';
 import { measureTextWidth } from '../editor/measure';
 import { revealRange, scrollOffsetIntoView, type TextRange } from '../search/revealRange';
@@ -52,7 +53,8 @@ export function NotebookView(props: NotebookViewProps) {
     if (face !== null) setTabWidth(Math.max(1, measureTextWidth(face, tab)));
   });
   // The text size changes the tab's width too.
-  const { textSize, spellCheck } = usePreferences();
+  const preferences = usePreferences();
+  const { textSize } = preferences;
   useLayoutEffect(() => measureTab(), [tab, textSize]);
   useEffect(() => {
     let live = true;
@@ -146,7 +148,7 @@ export function NotebookView(props: NotebookViewProps) {
         value={shown}
         readOnly={!unlocked}
         hidden={search.kind === 'empty'}
-        spellCheck={unlocked && spellCheck}
+        spellCheck={unlocked && checksSpelling(preferences, shown)}
         autoCorrect="off"
         autoCapitalize="off"
         aria-label={unlocked ? `Notebook ${slug}` : `Notebook ${slug} (read only)`}

@@ -16,7 +16,7 @@ import { ConflictDialog } from './ConflictDialog';
 import { HistoryDialog } from './HistoryDialog';
 import { memberText } from '../../model/textMap';
 import { preferencesStore } from '../../store/journalStore';
-import { steppedTextSize } from '../../store/preferences';
+import { checksSpelling, steppedTextSize } from '../../store/preferences';
 import { useJournal } from '../../store/useJournal';
 import { usePreferences } from '../../store/usePreferences';
 import { writingAlignment } from '../editor/writingAlignment';
@@ -575,7 +575,7 @@ export function AppShell({ update }: AppShellProps) {
             canTakeBack={journal.canTakeBack}
             onActivate={closeSidebar}
             selection={shownReveal}
-            spellCheck={preferences.spellCheck}
+            spellCheck={checksSpelling(preferences, memberText(state.journals, view.date) ?? '')}
           />
         ) : (
           <NotebookView
