@@ -8,6 +8,7 @@
 //
 //   npx tsx bench/typing.ts [--keys N]                      Chromium only
 //   xvfb-run -a npx tsx bench/typing.ts [--keys N]          also WebKitGTK, in the real host
+//   … [--only TEXT]     only the lines that hold the text ("WebKitGTK 100 KB", "middle", "sustained")
 //
 // Every figure is the time from the key event to the end of the next frame, measured inside the
 // page (bench/typingKeyToFrame.ts). "bare" is a text area with the writing surface's style and no
@@ -35,6 +36,11 @@ import { typingDay, type TypingDay } from './typingDay';
 
 const PORT = Number(process.env.DOVREL_BENCH_PORT) || 4391;
 const KEYS = Number(process.argv[process.argv.indexOf('--keys') + 1]) || 100;
+/** With `--only TEXT`, only the cases whose line (engine and cell, or "sustained") holds it. */
+const ONLY = process.argv.includes('--only')
+  ? process.argv[process.argv.indexOf('--only') + 1]!
+  : '';
+const wanted = (line: string): boolean => line.includes(ONLY);
 const WARM_UP = 20;
 /** Bare and editor take turns this many times, so a change of the machine's load hits both. */
 const ROUNDS = 5;
@@ -211,6 +217,10 @@ async function chromiumFigures(
   );
   for (const day of days) {
     for (const journal of journalsOf(day, years)) {
+      const cells = (['end', 'middle'] as const).filter((where) =>
+        wanted(`Chromium ${cellName(day, journal, where)}`),
+      );
+      if (cells.length === 0) continue;
       const page = await browser.newPage({ viewport: { width: 1100, height: 760 } });
       try {
         await page.addInitScript((stored) => {
@@ -221,7 +231,7 @@ async function chromiumFigures(
         await page.waitForSelector('.editor-face');
         await page.evaluate(() => document.fonts.ready.then(() => undefined));
         await page.waitForTimeout(500);
-        for (const where of ['end', 'middle'] as const) {
+        for (const where of cells) {
           const pair = await measurePair(pageTypist(page), where);
           console.log(format(cellName(day, journal, where), pair.editor, pair.bare));
         }
@@ -253,6 +263,10 @@ async function webkitFigures(days: readonly TypingDay[], years: JournalState): P
   let shown = false;
   for (const day of days) {
     for (const journal of journalsOf(day, years)) {
+      const cells = (['end', 'middle'] as const).filter((where) =>
+        wanted(`WebKitGTK ${cellName(day, journal, where)}`),
+      );
+      if (cells.length === 0) continue;
       await inDesktop(journal.state, async (desktop) => {
         if (!shown) {
           const agent = await desktop.driver.executeScript<string>('return navigator.userAgent');
@@ -261,7 +275,7 @@ async function webkitFigures(days: readonly TypingDay[], years: JournalState): P
           );
           shown = true;
         }
-        for (const where of ['end', 'middle'] as const) {
+        for (const where of cells) {
           const pair = await measurePair(desktopTypist(desktop), where);
           console.log(format(cellName(day, journal, where), pair.editor, pair.bare));
         }
@@ -371,7 +385,7 @@ async function run(): Promise<void> {
   }
   if (webkitUsable()) {
     await webkitFigures(days, years);
-    await sustainedTyping();
+    if (wanted('sustained')) await sustainedTyping();
   }
 }
 

@@ -341,6 +341,17 @@ export function onCloseRequested(listener: (detail?: unknown) => void): void {
   injectedBridge()?.onCloseRequested(listener);
 }
 
+/**
+ * Tells the host whether the shown text wants the engine's spell checker (see the bridge
+ * contract's `spellChecking`): a host that checks the whole view turns it on only then. Nothing
+ * without the host; a host without the operation keeps its own way.
+ */
+export function setSpellChecking(enabled: boolean): void {
+  const operation = injectedBridge()?.spellChecking;
+  if (typeof operation !== 'function') return;
+  (operation as (enabled: boolean) => Promise<void>)(enabled).catch(() => undefined);
+}
+
 /** Destroys the window, which ends the program. Does nothing without the host. */
 export function destroyWindow(): Promise<void> {
   const bridge = injectedBridge();

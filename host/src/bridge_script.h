@@ -139,6 +139,9 @@ inline constexpr std::string_view kBridgeScriptBody = R"js(
     },
     installUpdate: () => shell('installUpdate').then(() => undefined),
     restart: () => shell('restart').then(() => undefined),
+    // Whether the shown text wants the engine's spell checker (see the contract).
+    spellChecking: (enabled) =>
+      shell('spellChecking', { enabled: enabled === true }).then(() => undefined),
   };
   Object.defineProperty(window, '__dovrel', { value: Object.freeze(bridge) });
 )js";

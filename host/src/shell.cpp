@@ -271,7 +271,15 @@ bool Shell::decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionTy
   }
 }
 
-void Shell::add_shell_operations() { close_request_->add_operations(bridge_); }
+void Shell::add_shell_operations() {
+  close_request_->add_operations(bridge_);
+  bridge_.add_shell_operation("spellChecking", [this](const json& arguments, Reply reply) {
+    const auto enabled = arguments.find("enabled");
+    look_->set_spelling_wanted(enabled != arguments.end() && enabled->is_boolean() &&
+                               enabled->get<bool>());
+    reply(json(nullptr));
+  });
+}
 
 gboolean Shell::on_delete_event(GtkWidget*, GdkEvent*, gpointer self) {
   static_cast<Shell*>(self)->close_request_->request();

@@ -99,7 +99,13 @@ void WindowLook::apply(const Preferences& preferences) {
   for (const std::string& language : languages) names.push_back(language.c_str());
   names.push_back(nullptr);
   webkit_web_context_set_spell_checking_languages(context_, names.data());
-  webkit_web_context_set_spell_checking_enabled(context_, spelling && !languages.empty());
+  spell_languages_ = spelling ? languages : std::vector<std::string>{};
+  set_spelling_wanted(spelling_wanted_);
+}
+
+void WindowLook::set_spelling_wanted(bool wanted) {
+  spelling_wanted_ = wanted;
+  webkit_web_context_set_spell_checking_enabled(context_, wanted && !spell_languages_.empty());
 }
 
 }  // namespace dovrel

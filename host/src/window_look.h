@@ -29,6 +29,12 @@ class WindowLook {
   // system's theme, spelling on in the system's language).
   void apply(const Preferences& preferences);
 
+  // Whether the shown text wants its spelling checked. WebKitGTK's checker,
+  // once on for the view, costs every key of a long day even in a field that
+  // checks nothing, so it is on only while the page asks for it and the
+  // choices allow it. Off until the page asks.
+  void set_spelling_wanted(bool wanted);
+
   // Whether the desktop asks for dark colours: a dark GTK theme, GTK's own
   // prefer-dark setting as the program found it, or the colour scheme.
   bool desktop_prefers_dark() const;
@@ -39,6 +45,8 @@ class WindowLook {
   GSettings* interface_ = nullptr;  // owned; none without the schema
   bool gtk_prefers_dark_ = false;
   Preferences applied_;
+  bool spelling_wanted_ = false;
+  std::vector<std::string> spell_languages_;
 };
 
 }  // namespace dovrel

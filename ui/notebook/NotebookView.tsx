@@ -9,6 +9,7 @@ import {
 } from 'react';
 import { checksSpelling } from '../../store/preferences';
 import { usePreferences } from '../../store/usePreferences';
+import { setSpellChecking } from '../../store/hostCommands';
 import { measureTextWidth } from '../editor/measure';
 import { revealRange, scrollOffsetIntoView, type TextRange } from '../search/revealRange';
 import { hitRuns, logDateAt, searchNotebook, stripLogDates, tabText } from './notebookText';
@@ -54,6 +55,9 @@ export function NotebookView(props: NotebookViewProps) {
   });
   // The text size changes the tab's width too.
   const preferences = usePreferences();
+  const spelling = unlocked && checksSpelling(preferences, shown);
+  // The host's spell checker is on only while the shown notebook wants it.
+  useEffect(() => setSpellChecking(spelling), [spelling]);
   const { textSize } = preferences;
   useLayoutEffect(() => measureTab(), [tab, textSize]);
   useEffect(() => {
@@ -148,7 +152,7 @@ export function NotebookView(props: NotebookViewProps) {
         value={shown}
         readOnly={!unlocked}
         hidden={search.kind === 'empty'}
-        spellCheck={unlocked && checksSpelling(preferences, shown)}
+        spellCheck={spelling}
         autoCorrect="off"
         autoCapitalize="off"
         aria-label={unlocked ? `Notebook ${slug}` : `Notebook ${slug} (read only)`}

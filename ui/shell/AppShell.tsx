@@ -18,6 +18,7 @@ import { memberText } from '../../model/textMap';
 import { preferencesStore } from '../../store/journalStore';
 import { checksSpelling, steppedTextSize } from '../../store/preferences';
 import { useJournal } from '../../store/useJournal';
+import { setSpellChecking } from '../../store/hostCommands';
 import { usePreferences } from '../../store/usePreferences';
 import { writingAlignment } from '../editor/writingAlignment';
 import { JournalEditor } from '../editor/JournalEditor';
@@ -178,6 +179,13 @@ export function AppShell({ update }: AppShellProps) {
   const [hideLogDates, setHideLogDates] = useState(() => readHideLogDates());
   const [reveal, setReveal] = useState<Reveal | null>(null);
   const { view } = nav;
+  const daySpelling =
+    view.kind === 'journal' &&
+    checksSpelling(preferences, memberText(state.journals, view.date) ?? '');
+  // The host's spell checker is on only while the shown day wants it (a notebook says its own).
+  useEffect(() => {
+    if (view.kind === 'journal') setSpellChecking(daySpelling);
+  }, [view.kind, daySpelling]);
   const unlocked = isUnlocked(nav);
 
   // The sidebar's callbacks read the navigation through this mirror, so they keep their identity
@@ -575,7 +583,7 @@ export function AppShell({ update }: AppShellProps) {
             canTakeBack={journal.canTakeBack}
             onActivate={closeSidebar}
             selection={shownReveal}
-            spellCheck={checksSpelling(preferences, memberText(state.journals, view.date) ?? '')}
+            spellCheck={daySpelling}
           />
         ) : (
           <NotebookView

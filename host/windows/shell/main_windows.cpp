@@ -173,6 +173,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
       [&page](std::string_view name, const json& detail) { page.emit_page_event(name, detail); },
       true});
   close->add_operations(bridge);
+  // WebView2 checks a field only where its spellcheck attribute asks, at no cost elsewhere.
+  bridge.add_shell_operation("spellChecking",
+                             [](const json&, Reply reply) { reply(json(nullptr)); });
   updates.attach(
       bridge,
       [&page](std::string_view name, const json& detail) { page.emit_page_event(name, detail); },
