@@ -2,7 +2,9 @@
 // fails with a description that names a line and a column; it never throws or
 // crashes. What it accepts is checked against the JSON library's own reading
 // of the whole document: exactly the objects whose one `dataDir` member is
-// text or null (or absent) are settings, with that value. A record read back
+// text or null (or absent) are settings, with that value, and every choice
+// the record holds is the document's own member of that name (choices with
+// unknown or damaged values are left out, never made up). A record read back
 // from its written form is the same record.
 // Input: the bytes of a settings file.
 
@@ -14,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "settings.h"
 #include "utf8.h"
@@ -28,8 +31,32 @@ using json = nlohmann::json;
   std::abort();
 }
 
+// Whether every choice the record holds is the document's member of that name.
+bool choices_from(const json& document, const dovrel::Preferences& choices) {
+  const auto holds = [&document](const char* name, const auto& value) {
+    if (!value) return true;
+    const auto member = document.find(name);
+    if (member == document.end()) return false;
+    using Value = std::decay_t<decltype(*value)>;
+    if constexpr (std::is_same_v<Value, bool>)
+      return member->is_boolean() && *member == *value;
+    else if constexpr (std::is_same_v<Value, int>)
+      return member->is_number_integer() && member->template get<long long>() == *value;
+    else
+      return member->is_string() && member->template get<std::string>() == *value;
+  };
+  return holds("theme", choices.theme) && holds("textSize", choices.text_size) &&
+         holds("spellCheck", choices.spell_check) &&
+         holds("spellLanguage", choices.spell_language) &&
+         holds("dayStartHour", choices.day_start_hour) && holds("onThisDay", choices.on_this_day);
+}
+
+// The document as the JSON library reads it whole, or discarded.
+json whole_document(std::string_view text) { return json::parse(text, nullptr, false); }
+
 // The settings the document stands for, read as a whole by the JSON library:
-// nothing when it is no settings file.
+// nothing when it is no settings file. Its choices are left to the reader
+// (see `choices_from`).
 std::optional<dovrel::Settings> expected_settings(std::string_view text) {
   int data_dirs = 0;
   const json::parser_callback_t count_data_dirs = [&](int depth, json::parse_event_t event,
@@ -65,7 +92,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     return 0;
   }
-  if (settings.value() != *expected) fault("read another value", text);
+  if (settings.value().data_dir != expected->data_dir) fault("read another folder", text);
+  if (!choices_from(whole_document(text), settings.value().preferences)) {
+    fault("made up a choice the document does not hold", text);
+  }
 
   // The written form reads back as the same record.
   const std::string written = dovrel::format_settings(settings.value());
