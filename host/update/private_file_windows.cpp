@@ -9,22 +9,10 @@
 #include "platform.h"
 #include "platform_windows.h"
 #include "private_file.h"
+#include "random_name_windows.h"
 
 namespace dovrel::update {
 namespace {
-
-// Twelve random hexadecimal digits.
-std::wstring random_name_part() {
-  unsigned char bytes[6] = {};
-  BCryptGenRandom(nullptr, bytes, sizeof bytes, BCRYPT_USE_SYSTEM_PREFERRED_RNG);
-  static constexpr wchar_t kDigits[] = L"0123456789abcdef";
-  std::wstring part;
-  for (unsigned char byte : bytes) {
-    part += kDigits[byte >> 4];
-    part += kDigits[byte & 0xF];
-  }
-  return part;
-}
 
 // A C runtime stream over handle, which it then owns; nothing (and the
 // handle closed) when it cannot be made.

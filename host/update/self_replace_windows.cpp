@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform.h"
+#include "random_name_windows.h"
 #include "self_replace.h"
 
 namespace dovrel::update {
@@ -38,18 +39,6 @@ class FileHandle {
  private:
   HANDLE handle_;
 };
-
-std::wstring random_name_part() {
-  unsigned char bytes[6] = {};
-  BCryptGenRandom(nullptr, bytes, sizeof bytes, BCRYPT_USE_SYSTEM_PREFERRED_RNG);
-  static constexpr wchar_t kDigits[] = L"0123456789abcdef";
-  std::wstring part;
-  for (unsigned char byte : bytes) {
-    part += kDigits[byte >> 4];
-    part += kDigits[byte & 0xF];
-  }
-  return part;
-}
 
 Failure cannot_install(const fs::path& target, const std::string& reason) {
   return fail("Cannot install the update over " + platform::path_text(target) + ": " + reason);
