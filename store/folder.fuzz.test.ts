@@ -17,10 +17,19 @@ import {
   storedJournalTextArb,
   whyNotNormal,
 } from '../model/testing/hostile';
+import { isValidSlug, normalizeSlug } from '../model/slug';
 import { filesToState, stateToFiles, type FolderFiles } from './folder';
 
 // Every path a state's files may have: the sidecar, a day or a notebook, directly in its folder.
-const LAYOUT_PATH = /^(?:dovrel\.json|journals\/\d{4}-\d{2}-\d{2}\.md|notebooks\/[a-z0-9-]+\.md)$/;
+const LAYOUT_PATH = /^(?:dovrel\.json|journals\/\d{4}-\d{2}-\d{2}\.md|notebooks\/(.+)\.md)$/;
+
+/** Whether a path is one of the layout's: the sidecar, a day, or a notebook named by a stored slug. */
+function inLayout(path: string): boolean {
+  const match = LAYOUT_PATH.exec(path);
+  if (match === null) return false;
+  const slug = match[1];
+  return slug === undefined || (isValidSlug(slug) && normalizeSlug(slug) === slug);
+}
 
 /** A relative path as a damaged or foreign folder may list it. */
 const pathArb: fc.Arbitrary<string> = fc
@@ -81,7 +90,7 @@ function checkRead(files: FolderFiles): void {
   expect(['ok', 'missing', 'corrupt']).toContain(read.sidecar);
   expect(whyNotNormal(read.state)).toBeNull();
   const written = stateToFiles(read.state);
-  for (const path of Object.keys(written)) expect(path).toMatch(LAYOUT_PATH);
+  for (const path of Object.keys(written)) expect(inLayout(path), path).toBe(true);
   const again = filesToState(written);
   expect(again.sidecar).toBe('ok');
   expect(again.state).toEqual(read.state);
